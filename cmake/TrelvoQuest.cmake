@@ -42,14 +42,31 @@ endfunction()
 # A test program that needs a display (GTK, WebKitGTK, GStreamer): like tq_test, but it runs on a
 # private Xvfb server with no desktop session, accessibility bus or sound card
 # (tests/support/run-under-xvfb), and LeakSanitizer ignores what those libraries keep for the life
-# of the process (tests/support/lsan-desktop.supp).
+# of the process (tests/support/lsan-desktop.supp). FILTER, a GoogleTest filter, leaves out what
+# tq_display_test_part runs in entries of its own.
 function(tq_display_test name)
-  tq_test_program(${name} ${ARGN})
+  cmake_parse_arguments(ARG "" "FILTER" "DEPS" ${ARGN})
+  tq_test_program(${name} DEPS ${ARG_DEPS})
   if(NOT ${name}_built)
     return()
   endif()
-  add_test(NAME ${name}
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-under-xvfb $<TARGET_FILE:${name}> --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900
+  set(filter)
+  if(ARG_FILTER)
+    set(filter --gtest_filter=${ARG_FILTER})
+  endif()
+  tq_display_test_entry(${name} ${name} ${filter})
+  set(${name}_built TRUE PARENT_SCOPE)
+endfunction()
+
+# A CTest entry of its own for the part of a display test program that `filter` picks, so that
+# long parts run beside the rest.
+function(tq_display_test_part entry program filter)
+  tq_display_test_entry(${entry} ${program} --gtest_filter=${filter})
+endfunction()
+
+function(tq_display_test_entry entry program)
+  add_test(NAME ${entry}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-under-xvfb $<TARGET_FILE:${program}> --gtest_brief=1 ${ARGN})
+  set_tests_properties(${entry} PROPERTIES TIMEOUT 900
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan-desktop.supp:print_suppressions=0")
 endfunction()

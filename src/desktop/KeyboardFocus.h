@@ -33,6 +33,8 @@ public:
 
     // The view of the screen on top, where the focus may go (null while a dialog is shown).
     const View* topScreen() const;
+    // What a person reaches now: the dialog shown, else the screen on top's widget.
+    GtkWidget* topLayer() const;
     // The controls Tab goes through now, in order.
     std::vector<GtkWidget*> chain() const;
     // Tab (`forward`) or Shift+Tab: the next control of the chain takes the focus, round the ends.
@@ -41,7 +43,6 @@ public:
     void sync();
 
 private:
-    GtkWidget* topLayer() const;
     bool canTakeFocus(GtkWidget* widget) const;
     bool moveAlongTable(GtkWidget* from, bool forward);
     std::shared_ptr<TextField> fieldOf(GtkWidget* widget) const;
