@@ -7,6 +7,7 @@
 #include "EngineHarness.h"
 #include "desktop/engines/GstSupport.h"
 #include "desktop/engines/InstallEngines.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 
@@ -65,15 +66,15 @@ bool EngineHarness::waitFor(const std::function<bool()>& condition, double secon
         ADD_FAILURE() << "waited " << seconds << " s on the clock for " << what;
         return false;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     for (;;) {
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
         while (env_->loop().runPending() > 0) {
         }
         if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "waited " << seconds << " s for " << what;
+        if (deadline.passed()) {
+            ADD_FAILURE() << "waited " << deadline.seconds() << " s for " << what;
             return false;
         }
         g_usleep(2000);

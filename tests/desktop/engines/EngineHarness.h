@@ -30,9 +30,11 @@ public:
 
     // Lets time pass until the condition holds: the manual clock moves in small steps for the
     // headless engine, real time passes (GLib's and the main loop's work run) for the real one.
-    // Fails the test, naming what it waited for, when it does not come within `seconds`.
+    // Fails the test, naming what it waited for, when it does not come within `seconds`: on the
+    // clock for the headless engine, a bound given for a quiet machine for the real one.
     bool waitFor(const std::function<bool()>& condition, double seconds, const std::string& what);
-    // Lets `seconds` pass, whatever happens.
+    // Lets `seconds` pass, whatever happens (not scaled: nothing may be expected of it but that
+    // time has passed).
     void pass(double seconds);
 
     // A toplevel window the real web views are drawn in, so that pages have a size.
