@@ -27,6 +27,12 @@
 
 namespace tq::test {
 
+// Saves `widget` as the window draws it to the screenshots folder, once the window has drawn its
+// next frame; false when it could not.
+inline bool writeScreenshot(GtkWidget* widget, const std::string& name) {
+    return desktop::writePng(widget, std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png"), scaled(10));
+}
+
 inline TestEnvironmentOptions deviceOptions(const desktop::DeviceChoice& device) {
     TestEnvironmentOptions options;
     device.applyTo(options.device);
@@ -110,9 +116,8 @@ public:
     GtkWidget* widgetOf(const View& view) { return mirror().widgetFor(view); }
 
     std::filesystem::path screenshot(const std::string& name) {
-        auto path = std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png");
-        EXPECT_TRUE(desktop::writePng(desktop->screen(), path)) << name;
-        return path;
+        EXPECT_TRUE(writeScreenshot(desktop->screen(), name)) << name;
+        return std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png");
     }
 
     TestWebService service;

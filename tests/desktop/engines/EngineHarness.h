@@ -40,7 +40,8 @@ public:
     // A toplevel window the real web views are drawn in, so that pages have a size.
     GtkWindow* window();
     void show(GtkWidget* widget);
-    // Draws the widget as the window shows it into a PNG file; false when it has nothing to draw.
+    // Saves the widget as the window draws it, once the window has drawn its next frame, into a PNG
+    // file; false when it could not.
     bool screenshot(GtkWidget* widget, const std::filesystem::path& png);
 
 private:
