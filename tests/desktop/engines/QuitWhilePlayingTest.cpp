@@ -63,8 +63,8 @@ struct Pipeline {
 // pipelines play on to their ends, where their streaming threads post the end of the stream.
 TEST(QuitWhilePlaying, PipelinesThatOutliveTheEnvironmentNeverReachItsLoop) {
     MediaFolder folder;
-    // Long enough to be sure to play on after the loop has gone, on a loaded machine too.
-    constexpr double kLength = 4.0;
+    // Long enough to be sure to play on after the loop has gone, on a busy machine too.
+    const double kLength = scaled(1.5);
     auto fileClip = makeVideoFile(folder.sub("file"), kLength);
     auto harness = std::make_unique<EngineHarness>(EngineKind::real);
     auto& media = harness->env().shared<MediaEngine>();
