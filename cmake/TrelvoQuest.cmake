@@ -29,6 +29,13 @@ function(tq_test_program name)
   set(${name}_built TRUE PARENT_SCOPE)
 endfunction()
 
+# Appends to a test's environment: `ARGN` ("NAME=value" items) and the build's default time scale,
+# which the shell tests and the journeys read when TQ_TEST_TIME_SCALE is not set (the C++ tests
+# have it built in).
+function(tq_test_environment name)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TQ_TEST_TIME_SCALE_DEFAULT=${TQ_TEST_TIME_SCALE_DEFAULT}" ${ARGN})
+endfunction()
+
 # One test program per tests/ folder, run through CTest.
 function(tq_test name)
   tq_test_program(${name} ${ARGN})
@@ -37,6 +44,7 @@ function(tq_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  tq_test_environment(${name})
 endfunction()
 
 # A test program that needs a display (GTK, WebKitGTK, GStreamer): like tq_test, but it runs on a
@@ -67,6 +75,7 @@ endfunction()
 function(tq_display_test_entry entry program)
   add_test(NAME ${entry}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-under-xvfb $<TARGET_FILE:${program}> --gtest_brief=1 ${ARGN})
-  set_tests_properties(${entry} PROPERTIES TIMEOUT 900
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan-desktop.supp:print_suppressions=0")
+  set_tests_properties(${entry} PROPERTIES TIMEOUT 900)
+  tq_test_environment(${entry}
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan-desktop.supp:print_suppressions=0")
 endfunction()

@@ -19,6 +19,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "product/ProductSites.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 namespace {
@@ -54,8 +55,8 @@ DemoServiceProcess::DemoServiceProcess(Options options) {
     }
     // The service prints its address once it listens, or ends with its reason.
     static const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+),");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const Deadline deadline(20);
+    while (!deadline.passed()) {
         std::smatch match;
         std::string text = output();
         if (std::regex_search(text, match, listening)) {
@@ -70,7 +71,7 @@ DemoServiceProcess::DemoServiceProcess(Options options) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ADD_FAILURE() << "the demo service neither listened nor ended within 20 s: " << output();
+    ADD_FAILURE() << "the demo service neither listened nor ended within " << deadline.seconds() << " s: " << output();
 }
 
 DemoServiceProcess::~DemoServiceProcess() { stop(); }
@@ -103,7 +104,7 @@ RawReply exchange(const DemoServiceProcess& service, const RawRequest& request) 
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(service.port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{10, 0};
+    timeval timeout{static_cast<time_t>(scaled(10)), 0};
     setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {

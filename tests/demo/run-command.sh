@@ -4,6 +4,7 @@
 # service process is left and its port is free.
 # Usage: run-command.sh SCRIPTS_RUN BUILD_DIR
 set -u
+. "$(dirname "$0")/../support/time-scale.sh"
 run=$1
 build=$2
 work=$(mktemp -d)
@@ -18,11 +19,8 @@ fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  | /' "$work/log"; fai
 headless=()
 if "$build/trelvoquest" --no-such-option 2>&1 | grep -q -- '--headless'; then headless=(--headless); fi
 
-# Waits (bounded) until the log shows `text`.
-wait_for() {
-  for _ in $(seq 1 600); do grep -q "$1" "$work/log" 2>/dev/null && return 0; sleep 0.05; done
-  return 1
-}
+# Waits (within a bound) until the log shows `text`.
+wait_for() { wait_until 30 grep -qs "$1" "$work/log"; }
 
 # Checks that the service of the last run is gone and its port free.
 check_nothing_left() {
@@ -75,7 +73,7 @@ fi
 # 4. A service that cannot start (its port is taken) is reported in one line, and nothing runs.
 "$build/demo-service/trelvoquest-demo-service" --state "$work/other" >"$work/other.log" 2>&1 &
 other=$!
-for _ in $(seq 1 200); do grep -q 'listening on' "$work/other.log" && break; sleep 0.05; done
+wait_until 10 grep -qs 'listening on' "$work/other.log" || fail "taken port: the other service did not start"
 taken=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/other.log")
 TQ_DEMO_PORT=$taken "$run" --no-build --build-dir "$build" --run-for 5 "${headless[@]}" >"$work/log" 2>&1
 status=$?

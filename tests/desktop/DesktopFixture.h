@@ -23,8 +23,15 @@
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 #include "support/TestWebService.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
+
+// Saves `widget` as the window draws it to the screenshots folder, once the window has drawn its
+// next frame; false when it could not.
+inline bool writeScreenshot(GtkWidget* widget, const std::string& name) {
+    return desktop::writePng(widget, std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png"), scaled(10));
+}
 
 inline TestEnvironmentOptions deviceOptions(const desktop::DeviceChoice& device) {
     TestEnvironmentOptions options;
@@ -68,7 +75,7 @@ public:
         source->iterate(5.0);
         // The X server resizes the window in its own time (after a turn of the device, say).
         GtkWidget* screen = desktop->screen();
-        EXPECT_TRUE(source->iterate(10.0, [&] {
+        EXPECT_TRUE(source->iterate(scaled(10.0), [&] {
             return gtk_widget_get_mapped(screen) && gtk_widget_get_width(screen) == int(tree->frame().width()) &&
                    gtk_widget_get_height(screen) == int(tree->frame().height()) && !desktop->hasPendingChanges();
         })) << "the window did not take the device's size " << tree->frame().width() << "x" << tree->frame().height()
@@ -83,7 +90,7 @@ public:
                 *static_cast<bool*>(flag) = true;
             }), &painted_);
             gtk_widget_queue_draw(window);
-            EXPECT_TRUE(source->iterate(10.0, [&] { return painted_; })) << "no frame was drawn";
+            EXPECT_TRUE(source->iterate(scaled(10.0), [&] { return painted_; })) << "no frame was drawn";
             g_signal_handler_disconnect(clock, handler);
         }
         source->iterate(5.0);
@@ -93,9 +100,10 @@ public:
         env.settle();
         turn();
     }
-    // Runs GLib until `condition` holds; false when it did not within `seconds`.
+    // Runs GLib until `condition` holds; false when it did not within `seconds` (a bound given for
+    // a quiet machine).
     bool waitFor(const std::function<bool()>& condition, double seconds = 10.0) {
-        return source->iterate(seconds, [&] {
+        return source->iterate(scaled(seconds), [&] {
             env->loop().runPending();
             return condition();
         });
@@ -108,9 +116,8 @@ public:
     GtkWidget* widgetOf(const View& view) { return mirror().widgetFor(view); }
 
     std::filesystem::path screenshot(const std::string& name) {
-        auto path = std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png");
-        EXPECT_TRUE(desktop::writePng(desktop->screen(), path)) << name;
-        return path;
+        EXPECT_TRUE(writeScreenshot(desktop->screen(), name)) << name;
+        return std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png");
     }
 
     TestWebService service;

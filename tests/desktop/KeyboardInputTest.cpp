@@ -354,8 +354,7 @@ TEST_F(KeyboardFocusTest, TheKeyboardToolbarShowsUnderTheFieldWhileItIsEdited) {
         }
         if (std::string(step.name) == "typing keeps every letter") {
             GtkWidget* stage = gtk_window_get_child(GTK_WINDOW(window()));
-            auto path = std::filesystem::path(TQ_SCREENSHOT_DIR) / "keyboard-toolbar.png";
-            EXPECT_TRUE(desktop::writePng(stage, path));
+            EXPECT_TRUE(writeScreenshot(stage, "keyboard-toolbar"));
         }
     }
 }
@@ -398,8 +397,7 @@ TEST(KeyboardOnTheSearchScreenTest, AKeywordSearchFromTheKeyboard) {
     ASSERT_TRUE(pressKeys(window, {"l", "y", "o", "n"}));
     EXPECT_TRUE(app.waitFor([&] { return screen->txtKeyword->text() == "lyon"; })) << "typed " << screen->txtKeyword->text();
     app.turn();
-    EXPECT_TRUE(desktop::writePng(gtk_window_get_child(GTK_WINDOW(window)),
-                                  std::filesystem::path(TQ_SCREENSHOT_DIR) / "keyboard-toolbar-search.png"));
+    EXPECT_TRUE(writeScreenshot(gtk_window_get_child(GTK_WINDOW(window)), "keyboard-toolbar-search"));
     const auto asked = app.service.requests().size();
     ASSERT_TRUE(pressKeys(window, {"Return"}));
     EXPECT_TRUE(app.waitFor([&] {

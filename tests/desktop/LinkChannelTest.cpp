@@ -10,6 +10,7 @@
 
 #include "desktop/LinkChannel.h"
 #include "support/TestEnvironment.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 namespace {
@@ -20,10 +21,10 @@ using desktop::LinkChannel;
 // Runs GLib's loop (where the channel answers) until the second start, on its own thread, ends.
 template <class T>
 T whileLoopRuns(std::future<T> second) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const Deadline deadline(20);
     while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the second start did not end within 20 s";
+        if (deadline.passed()) {
+            ADD_FAILURE() << "the second start did not end within " << deadline.seconds() << " s";
             break;
         }
         g_main_context_iteration(nullptr, FALSE);

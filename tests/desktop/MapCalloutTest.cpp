@@ -9,7 +9,6 @@
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
-#include "desktop/Screenshot.h"
 #include "model/Json.h"
 #include "platform/map/MapView.h"
 #include "screens/maps/MapController.h"
@@ -101,8 +100,7 @@ TEST(MapCalloutTest, APinsCalloutShowsItsPictureAndItsAccessoryOpensThePoint) {
     EXPECT_LE(card.origin.y + card.size.height, balloon.origin.y + balloon.size.height / 2) << "not above its pin";
     EXPECT_LT(card.origin.x, balloon.origin.x + balloon.size.width / 2);
     EXPECT_GT(card.origin.x + card.size.width, balloon.origin.x + balloon.size.width / 2);
-    EXPECT_TRUE(desktop::writePng(app.desktop->screen(),
-                                  std::filesystem::path(TQ_SCREENSHOT_DIR) / "native-map-callout-tablet.png"));
+    EXPECT_TRUE(writeScreenshot(app.desktop->screen(), "native-map-callout-tablet"));
 
     GtkWidget* accessory = named(callout, "tq-callout-left");
     ASSERT_TRUE(accessory) << "the callout's accessory button is not drawn";

@@ -7,7 +7,6 @@
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
-#include "desktop/Screenshot.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Presenters.h"
 #include "screens/tour/ContentController.h"
@@ -54,7 +53,7 @@ TEST(PlayerControlsTest, TheFullWindowPlayerIsUsedWithItsOwnControls) {
     app.turn();
     GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
     auto shot = [&](const std::string& name) {
-        EXPECT_TRUE(desktop::writePng(stage, std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png"))) << name;
+        EXPECT_TRUE(writeScreenshot(stage, name)) << name;
     };
 
     auto player = [&] { return screen->videoPlayer; };
@@ -183,8 +182,7 @@ TEST(PlayerControlsTest, AVideoThatCannotBePlayedShowsItFailed) {
         EXPECT_TRUE(reason && gtk_widget_get_mapped(reason)) << "the reason is not shown";
         EXPECT_FALSE(gtk_widget_get_sensitive(named(controls.bar(), "tq-player-play"))) << "play offered on a failed video";
         app.turn();
-        EXPECT_TRUE(desktop::writePng(gtk_window_get_child(app.desktop->gtkWindow()),
-                                      std::filesystem::path(TQ_SCREENSHOT_DIR) / "video-player-failed-tablet.png"));
+        EXPECT_TRUE(writeScreenshot(gtk_window_get_child(app.desktop->gtkWindow()), "video-player-failed-tablet"));
         ASSERT_TRUE(c.leave()) << "xdotool could not reach the window";
         EXPECT_TRUE(app.waitFor([&] { return !presented(); })) << "the failed player could not be left";
         app.turn();
@@ -217,7 +215,7 @@ TEST(PlayerControlsTest, OnAPhoneTheControlsFitTheWindow) {
         EXPECT_GT(bounds.size.width, 0) << part;
         EXPECT_LE(bounds.origin.x + bounds.size.width, gtk_widget_get_width(stage)) << part << " runs out of the window";
     }
-    EXPECT_TRUE(desktop::writePng(stage, std::filesystem::path(TQ_SCREENSHOT_DIR) / "video-player-phone.png"));
+    EXPECT_TRUE(writeScreenshot(stage, "video-player-phone"));
     ASSERT_TRUE(clickWidget(named(bar, "tq-player-done")));
     EXPECT_TRUE(app.waitFor([&] { return !screen->presentedViewController(); })) << "Done did not leave the player";
 }

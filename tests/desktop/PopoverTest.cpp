@@ -83,7 +83,7 @@ PoiContentRef content(const std::string& id, const std::string& title) {
 // The whole window below its title bar: the views and what is drawn over them (the arrow).
 void windowShot(DesktopFixture& app, const std::string& name) {
     GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
-    EXPECT_TRUE(desktop::writePng(stage, std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png"))) << name;
+    EXPECT_TRUE(writeScreenshot(stage, name)) << name;
 }
 
 // The pixels of a PNG in a rectangle, row by row (B, G, R, A each); empty when it cannot be read.

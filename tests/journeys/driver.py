@@ -5,9 +5,10 @@ widget that draws a named view. What the window shows is read through the progra
 inspection socket (--inspect-socket), never guessed from timing: every wait is a condition on the
 drawn view tree with a bounded timeout that names what it waited for.
 
-Every bound is given for a quiet machine and multiplied by one factor, TQ_JOURNEY_TIME_SCALE
-(default 3), so that a machine busy with other work gives each step room; a step that holds
-returns as soon as it does, whatever the factor.
+Every bound is given for a quiet machine and multiplied by one factor, the tests' time scale
+(TQ_TEST_TIME_SCALE, by default the build's: wider in the sanitized build), or
+TQ_JOURNEY_TIME_SCALE for the journeys alone, so that a machine busy with other work gives each
+step room; a step that holds returns as soon as it does, whatever the factor.
 
 After each step a screenshot of the window goes to the journey's folder; a journey that fails
 names its step and keeps its last screenshot and the program's console."""
@@ -31,14 +32,19 @@ class StepFailed(Exception):
 
 
 def _time_scale():
-    text = os.environ.get("TQ_JOURNEY_TIME_SCALE", "3")
-    try:
-        value = float(text)
-    except ValueError:
-        value = 0
-    if not value > 0:
-        raise SystemExit(f'TQ_JOURNEY_TIME_SCALE must be a number above 0, not "{text}"')
-    return value
+    # ctest hands every test the build's default; run by hand, the plain build's.
+    for name in ("TQ_JOURNEY_TIME_SCALE", "TQ_TEST_TIME_SCALE", "TQ_TEST_TIME_SCALE_DEFAULT"):
+        text = os.environ.get(name)
+        if text is None:
+            continue
+        try:
+            value = float(text)
+        except ValueError:
+            value = 0
+        if not value > 0:
+            raise SystemExit(f'{name} must be a number above 0, not "{text}"')
+        return value
+    return 3
 
 
 TIME_SCALE = _time_scale()

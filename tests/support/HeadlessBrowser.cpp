@@ -1,5 +1,7 @@
 #include "support/HeadlessBrowser.h"
 
+#include "support/TimeScale.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -74,7 +76,7 @@ BrowserRun runProcess(const std::vector<std::string>& command, const std::filesy
         ::_exit(127);
     }
     result.started = true;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    const Deadline deadline(limitSeconds);
     int status = 0;
     for (;;) {
         pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -83,7 +85,7 @@ BrowserRun runProcess(const std::vector<std::string>& command, const std::filesy
             result.started = false;
             return result;
         }
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (deadline.passed()) {
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             result.timedOut = true;

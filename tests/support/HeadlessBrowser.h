@@ -16,7 +16,8 @@ struct BrowserOptions {
     int virtualTimeBudgetMs = 10000;
     int windowWidth = 390;
     int windowHeight = 844;
-    // Real-time guard against a browser that hangs; it is killed then.
+    // Real-time guard against a browser that hangs (a bound given for a quiet machine); it is
+    // killed then.
     double realTimeLimitSeconds = 120;
     // Extra command-line switches (for example "--allow-file-access-from-files").
     std::vector<std::string> extraSwitches;

@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "support/TimeScale.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,12 +41,13 @@ TestEnvironment::TestEnvironment(TestEnvironmentOptions options)
     : env_(std::make_unique<Environment>(configFor(options))) {}
 
 TestEnvironment::~TestEnvironment() {
-    if (env_) env_->loop().settle(5.0);
+    if (env_) env_->loop().settle(scaled(5.0));
     env_.reset();
 }
 
 void TestEnvironment::settle(double realSeconds) {
-    EXPECT_TRUE(env_->loop().settle(realSeconds)) << "work still in flight after " << realSeconds << " s";
+    const double bound = scaled(realSeconds);
+    EXPECT_TRUE(env_->loop().settle(bound)) << "work still in flight after " << bound << " s";
     stepDone();
 }
 
@@ -54,7 +57,7 @@ void TestEnvironment::advance(double seconds) {
 }
 
 bool TestEnvironment::runUntil(const std::function<bool()>& condition, double realSeconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    const Deadline deadline(realSeconds);
     for (;;) {
         while (env_->loop().runPending() > 0) {
         }
@@ -62,7 +65,7 @@ bool TestEnvironment::runUntil(const std::function<bool()>& condition, double re
             stepDone();
             return true;
         }
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (deadline.passed()) return false;
         // Outside work posts its results from another thread; look again shortly.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

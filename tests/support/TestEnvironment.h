@@ -41,11 +41,13 @@ public:
     Environment& env() { return *env_; }
     Environment* operator->() { return env_.get(); }
     const std::filesystem::path& root() const { return dir_.path(); }
-    // Run posted work until nothing is in flight (bounded in real time); fails the test if it does not settle.
+    // Run posted work until nothing is in flight, within a bound given for a quiet machine (see
+    // TimeScale.h); fails the test if it does not settle.
     void settle(double realSeconds = 20.0);
     void advance(double seconds);
     // Runs posted work until `condition` holds, while other work may stay in flight (a reply held
-    // by the test web service, say); bounded in real time. Returns whether the condition came true.
+    // by the test web service, say), within a bound given for a quiet machine. Returns whether the
+    // condition came true.
     bool runUntil(const std::function<bool()>& condition, double realSeconds = 20.0);
     // Called after every settle, advance and runUntil: a fixture checks its invariants at each
     // step of a test without the test asking.

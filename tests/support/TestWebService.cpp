@@ -1,5 +1,7 @@
 #include "support/TestWebService.h"
 
+#include "support/TimeScale.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -307,7 +309,7 @@ void TestWebService::release(const std::string& gate) {
 
 bool TestWebService::waitUntilHeld(const std::string& gate, int count, double realSeconds) const {
     std::unique_lock lock(server_->mutex);
-    return server_->changed.wait_for(lock, std::chrono::duration<double>(realSeconds), [&] {
+    return server_->changed.wait_for(lock, std::chrono::duration<double>(scaled(realSeconds)), [&] {
         auto it = server_->gates.find(gate);
         return it != server_->gates.end() && it->second.waiting >= count;
     });

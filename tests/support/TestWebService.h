@@ -95,7 +95,7 @@ public:
 
     // Lets every reply waiting on `gate`, and every later one, go.
     void release(const std::string& gate);
-    // Waits (a bounded real time) until `count` replies are waiting on `gate`.
+    // Waits until `count` replies are waiting on `gate`, within a bound given for a quiet machine.
     bool waitUntilHeld(const std::string& gate, int count = 1, double realSeconds = 10.0) const;
 
     std::vector<RecordedRequest> requests() const;

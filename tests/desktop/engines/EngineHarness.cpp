@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "EngineHarness.h"
+#include "desktop/Screenshot.h"
 #include "desktop/engines/GstSupport.h"
 #include "desktop/engines/InstallEngines.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 
@@ -65,15 +67,15 @@ bool EngineHarness::waitFor(const std::function<bool()>& condition, double secon
         ADD_FAILURE() << "waited " << seconds << " s on the clock for " << what;
         return false;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     for (;;) {
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
         while (env_->loop().runPending() > 0) {
         }
         if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "waited " << seconds << " s for " << what;
+        if (deadline.passed()) {
+            ADD_FAILURE() << "waited " << deadline.seconds() << " s for " << what;
             return false;
         }
         g_usleep(2000);
@@ -109,20 +111,7 @@ GtkWindow* EngineHarness::window() {
 void EngineHarness::show(GtkWidget* widget) { gtk_window_set_child(window(), widget); }
 
 bool EngineHarness::screenshot(GtkWidget* widget, const std::filesystem::path& png) {
-    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-    int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, snapshot, width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    bool saved = false;
-    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
-    if (node && renderer && width > 0 && height > 0) {
-        GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
-        saved = texture && gdk_texture_save_to_png(texture, png.c_str());
-        if (texture) g_object_unref(texture);
-    }
-    if (node) gsk_render_node_unref(node);
-    g_object_unref(paintable);
+    const bool saved = desktop::writePng(widget, png, scaled(10));
     // Kept for a person to look at, when asked.
     if (const char* keep = std::getenv("TQ_ENGINE_SCREENSHOTS"); saved && keep) {
         std::filesystem::create_directories(keep);

@@ -30,15 +30,18 @@ public:
 
     // Lets time pass until the condition holds: the manual clock moves in small steps for the
     // headless engine, real time passes (GLib's and the main loop's work run) for the real one.
-    // Fails the test, naming what it waited for, when it does not come within `seconds`.
+    // Fails the test, naming what it waited for, when it does not come within `seconds`: on the
+    // clock for the headless engine, a bound given for a quiet machine for the real one.
     bool waitFor(const std::function<bool()>& condition, double seconds, const std::string& what);
-    // Lets `seconds` pass, whatever happens.
+    // Lets `seconds` pass, whatever happens (not scaled: nothing may be expected of it but that
+    // time has passed).
     void pass(double seconds);
 
     // A toplevel window the real web views are drawn in, so that pages have a size.
     GtkWindow* window();
     void show(GtkWidget* widget);
-    // Draws the widget as the window shows it into a PNG file; false when it has nothing to draw.
+    // Saves the widget as the window draws it, once the window has drawn its next frame, into a PNG
+    // file; false when it could not.
     bool screenshot(GtkWidget* widget, const std::filesystem::path& png);
 
 private:

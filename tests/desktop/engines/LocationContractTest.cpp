@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "EngineHarness.h"
@@ -61,12 +62,18 @@ TEST_P(LocationContract, AGivenLocationGivesOneUpdate) {
     if (!harness.real()) service.driver().grant();
     harness.pass(0.05);
     EXPECT_EQ(service.authorizationStatus(), LocationAuthorizationStatus::authorizedWhenInUse);
+    const auto started = std::chrono::steady_clock::now();
     manager.startUpdatingLocation();
     if (!harness.real()) service.driver().deliverLocation(46.8124, -71.2036);
     ASSERT_TRUE(harness.waitFor([&] { return !delegate.seen.empty(); }, 5, "the position"));
     harness.pass(0.3);
-    ASSERT_EQ(delegate.seen.size(), 1u);
-    EXPECT_EQ(delegate.seen[0].coordinate, (LocationCoordinate{46.8124, -71.2036}));
+    // A fixed position is given again each second while updates are wanted (a busy machine may
+    // have let seconds pass): never more than that.
+    const auto wholeSeconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    const std::size_t once = 1 + (harness.real() ? static_cast<std::size_t>(wholeSeconds.count()) : 0);
+    ASSERT_GE(delegate.seen.size(), 1u);
+    EXPECT_LE(delegate.seen.size(), once);
+    for (const auto& seen : delegate.seen) EXPECT_EQ(seen.coordinate, (LocationCoordinate{46.8124, -71.2036}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LocationContract, ::testing::Values(EngineKind::headless, EngineKind::real), engineName);

@@ -46,6 +46,34 @@ struct MapScreenSide : WebNavigationDelegate {
     void didFinishNavigation(WebView&, const WebNavigation&) override { ++finished; }
 };
 
+// Asks the page `script` again and again until it answers true: a state the page reaches in its
+// own time (a popup opened, say). Fails naming `what` when it does not within the bound.
+bool untilThePageAnswersTrue(EngineHarness& harness, WebView& web, const std::string& script, const std::string& what) {
+    // Shared with the answer, which may come after the wait has ended.
+    auto holds = std::make_shared<bool>(false);
+    auto asking = std::make_shared<bool>(false);
+    return harness.waitFor(
+        [&] {
+            if (!*holds && !*asking) {
+                *asking = true;
+                web.evaluateJavaScript(script, [holds, asking](const ScriptValue& value, const auto&) {
+                    *asking = false;
+                    *holds = value == ScriptValue(true);
+                });
+            }
+            return *holds;
+        },
+        10, what);
+}
+
+// Saves the window as it draws the page once it shows more than a blank page: the page draws in
+// its own process, in its own time.
+void untilThePageIsDrawn(EngineHarness& harness, const std::filesystem::path& png) {
+    EXPECT_TRUE(harness.waitFor(
+        [&] { return harness.screenshot(GTK_WIDGET(harness.window()), png) && std::filesystem::file_size(png) > 3000u; },
+        10, "the page drawn in the window"));
+}
+
 // The offline map page in WebKitGTK with the exact calls the map screen makes: it draws the
 // tour's points without a network (no tiles: an empty background) and a tap on a point comes back
 // as a "js-frame:" decision, which the screen cancels.
@@ -90,10 +118,7 @@ TEST(MapPagesInWebKit, TheOfflinePageDrawsTheTourAndATapComesBackAsAPolicyDecisi
     EXPECT_EQ(answer("TourMap.describe().markers.length"), ScriptValue(3.0)) << "the page stayed";
     EXPECT_EQ(screen.finished, 1);
 
-    harness.pass(0.5);
-    auto png = harness.testEnv().root() / "offline-webkit.png";
-    ASSERT_TRUE(harness.screenshot(GTK_WIDGET(harness.window()), png));
-    EXPECT_GT(std::filesystem::file_size(png), 3000u);
+    untilThePageIsDrawn(harness, harness.testEnv().root() / "offline-webkit.png");
 }
 
 struct LogLines : ScriptMessageHandler {
@@ -137,7 +162,7 @@ TEST(MapPagesInWebKit, TheWorldMapShowsTheToursAndATappedTourComesBackAsAPolicyD
     EXPECT_EQ(log.lines.back(), "world map ready");
 
     web->evaluateJavaScript("document.querySelectorAll('.leaflet-marker-icon')[0].click(); 0");
-    harness.pass(0.5);
+    ASSERT_TRUE(untilThePageAnswersTrue(harness, *web, "!!document.querySelector('.tq-tour')", "the marker's popup"));
     web->evaluateJavaScript("document.querySelector('.tq-tour').click(); 0");
     ASSERT_TRUE(harness.waitFor([&] { return !screen.cancelled.empty(); }, 10, "the tapped tour's js-frame:"));
     EXPECT_EQ(screen.cancelled, std::vector<std::string>{"js-frame:1234"});

@@ -12,6 +12,7 @@
 #include "platform/media/VideoPlayer.h"
 #include "platform/services/FileURL.h"
 #include "support/MediaFixtures.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 namespace {
@@ -36,9 +37,8 @@ TEST_P(MediaContract, AOneSecondTrackPlaysToItsEndOnce) {
     Finishes delegate;
     player->setDelegate(&delegate);
     ASSERT_TRUE(player->play());
-    harness.pass(0.4);
+    ASSERT_TRUE(harness.waitFor([&] { return player->currentTime() > 0.1; }, 5, "the track's time to move"));
     EXPECT_TRUE(player->isPlaying());
-    EXPECT_GT(player->currentTime(), 0.1);
     ASSERT_TRUE(harness.waitFor([&] { return delegate.finished > 0; }, 5, "the end of the track"));
     harness.pass(0.5);
     EXPECT_EQ(delegate.finished, 1) << "the end is reported once";
@@ -48,14 +48,15 @@ TEST_P(MediaContract, AOneSecondTrackPlaysToItsEndOnce) {
 }
 
 TEST_P(MediaContract, AFadeReachesItsVolume) {
-    auto player = AudioPlayer::withData(harness.env(), wavBytes(3.0)).player;
+    // In real time the fade lasts long enough to be seen under way on a busy machine too.
+    const double fade = harness.real() ? scaled(0.5) : 0.5;
+    auto player = AudioPlayer::withData(harness.env(), wavBytes(3.0 + fade)).player;
     ASSERT_TRUE(player);
     player->play();
-    player->setVolume(0.2, 0.5);
-    harness.pass(0.2);
-    EXPECT_GT(player->volume(), 0.2);
-    EXPECT_LT(player->volume(), 1.0);
-    ASSERT_TRUE(harness.waitFor([&] { return std::abs(player->volume() - 0.2) < 1e-9; }, 2, "the fade's end"));
+    player->setVolume(0.2, fade);
+    ASSERT_TRUE(harness.waitFor([&] { return player->volume() < 1.0; }, 2, "the fade to start"));
+    EXPECT_GT(player->volume(), 0.2) << "the volume jumped to its end";
+    ASSERT_TRUE(harness.waitFor([&] { return std::abs(player->volume() - 0.2) < 1e-9; }, 2.5, "the fade's end"));
     player->stop();
 }
 
@@ -89,10 +90,11 @@ TEST_P(MediaContract, ALoopedVideoStartsAgainAtItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Engines, MediaContract, ::testing::Values(EngineKind::headless, EngineKind::real), engineName);
 
 // The real engine's own behaviour: frames reach the window's picture, and media that does not
-// decode takes the failure path with nothing left playing.
+// decode takes the failure path with nothing left playing. The main loop draws the newest frame
+// each time it turns, so the clips play long enough for a busy machine's loop to draw several.
 TEST(GStreamerEngine, TheVideoIsDrawnIntoTheLayersPicture) {
     EngineHarness harness(EngineKind::real);
-    auto clip = makeVideoFile(harness.testEnv().root(), 1.0);
+    auto clip = makeVideoFile(harness.testEnv().root(), 4.0);
     auto player = VideoPlayer::withURL(harness.env(), fileURL(clip));
     auto layer = std::make_shared<VideoPlayerLayer>(player);
     GtkWidget* picture = gtk_picture_new();
@@ -120,7 +122,7 @@ TEST(GStreamerEngine, AVideoHeldByTheGateStartsWhenItOpensFromTheSeekAskedMeanwh
         output.gate = gate;
         return std::make_unique<desktop::GstVideoBackend>(*env, output);
     });
-    auto clip = makeVideoFile(harness.testEnv().root(), 2.0);
+    auto clip = makeVideoFile(harness.testEnv().root(), 5.0);
     auto player = VideoPlayer::withURL(harness.env(), fileURL(clip));
     auto layer = std::make_shared<VideoPlayerLayer>(player);
     GtkWidget* picture = gtk_picture_new();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <variant>
@@ -16,18 +15,20 @@
 #include "platform/media/VideoPlayer.h"
 #include "platform/services/FileURL.h"
 #include "support/MediaFixtures.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 namespace {
 
-// Real time passes and GLib's loop turns, but no application loop: it has gone.
+// Real time passes and GLib's loop turns, but no application loop: it has gone. False when the
+// condition did not come within `seconds` (a bound given for a quiet machine).
 bool waitWithoutTheLoop(const std::function<bool()>& condition, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     for (;;) {
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
         if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (deadline.passed()) return false;
         g_usleep(5000);
     }
 }
@@ -62,8 +63,8 @@ struct Pipeline {
 // pipelines play on to their ends, where their streaming threads post the end of the stream.
 TEST(QuitWhilePlaying, PipelinesThatOutliveTheEnvironmentNeverReachItsLoop) {
     MediaFolder folder;
-    // Long enough to be sure to play on after the loop has gone, on a loaded machine too.
-    constexpr double kLength = 4.0;
+    // Long enough to be sure to play on after the loop has gone, on a busy machine too.
+    const double kLength = scaled(1.5);
     auto fileClip = makeVideoFile(folder.sub("file"), kLength);
     auto harness = std::make_unique<EngineHarness>(EngineKind::real);
     auto& media = harness->env().shared<MediaEngine>();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/MainLoop.h"
+#include "support/TimeScale.h"
 
 namespace tq {
 namespace {
@@ -78,7 +79,7 @@ TEST(MainLoop, SettleWaitsForWorkPostedFromAnotherThread) {
         loop.post([&] { delivered = true; });
         loop.endExternalWork();
     });
-    EXPECT_TRUE(loop.settle(5.0));
+    EXPECT_TRUE(loop.settle(test::scaled(5.0)));
     worker.join();
     EXPECT_TRUE(delivered);
     EXPECT_DOUBLE_EQ(clock.now(), 0.0);

@@ -7,6 +7,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "NetTestSupport.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 namespace {
@@ -185,7 +186,8 @@ TEST_F(HttpClientTest, ServerThatStaysSilentPastTheIdleLimitTimesOut) {
     configuration.idleTimeoutSeconds = 1;
     env->install(std::make_shared<HttpClient>(env.env(), configuration));
     auto slow = ScriptedReply::text("late");
-    slow.delaySeconds = 3;
+    // Silent well past the limit, however late a busy machine lets the client notice it.
+    slow.delaySeconds = 1 + scaled(2);
     service.reply("/slow", slow);
     auto response = fetch("/slow");
     EXPECT_EQ(kindOf(response), HttpErrorKind::timedOut);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "NetTestSupport.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 namespace {
@@ -76,8 +77,8 @@ TEST_F(HttpDeliveryTest, CompletionsOfADestroyedClientNeverRun) {
         client.get(service.url("/quick"), {}, [&](HttpResponse) { ran = true; });
         ASSERT_TRUE(service.waitUntilHeld("late"));
         // Let the quick reply reach the loop's queue without running it.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (service.requestsTo("/quick").empty() && std::chrono::steady_clock::now() < deadline) {
+        const Deadline deadline(10);
+        while (service.requestsTo("/quick").empty() && !deadline.passed()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
