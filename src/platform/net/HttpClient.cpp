@@ -38,7 +38,8 @@ std::vector<std::string> connectToEntries(const std::map<std::string, std::strin
 
 // The I/O thread: one libcurl multi handle driving every transfer. Transfers and cancellations
 // reach it through a locked inbox; outcomes leave it through the loop's gate, which drops them
-// once the loop has gone.
+// once the loop has gone. A cancelled download's file is dropped at once, by the caller's thread,
+// so that nothing of it lands in its folder after cancel() returns.
 class HttpClient::IoThread {
 public:
     IoThread(MainLoop& loop, std::shared_ptr<bool> alive, long maxConnectionsPerHost)
@@ -65,6 +66,7 @@ public:
         for (auto& [id, transfer] : active_) curl_multi_remove_handle(multi_, transfer->handle());
         active_.clear();
         incoming_.clear();
+        files_.clear();
         curl_multi_cleanup(multi_);
         curl_share_cleanup(share_);
         for (int i = 0; i < dropped; ++i) loop_.endExternalWork();
@@ -73,16 +75,24 @@ public:
     void add(std::unique_ptr<HttpTransfer> transfer) {
         {
             std::lock_guard lock(mutex_);
+            if (transfer->file()) files_[transfer->id()] = transfer->file();
             incoming_.push_back(std::move(transfer));
         }
         curl_multi_wakeup(multi_);
     }
 
     void cancel(HttpRequestId id) {
+        std::shared_ptr<DownloadFile> file;
         {
             std::lock_guard lock(mutex_);
             cancels_.push_back(id);
+            if (auto it = files_.find(id); it != files_.end()) {
+                file = std::move(it->second);
+                files_.erase(it);
+            }
         }
+        // Waits for a write or move in progress on the I/O thread, then drops the file.
+        if (file) file->cancel();
         curl_multi_wakeup(multi_);
     }
 
@@ -151,6 +161,10 @@ private:
     }
 
     void deliver(HttpTransfer& transfer, HttpResponse response) {
+        if (transfer.file()) {
+            std::lock_guard lock(mutex_);
+            files_.erase(transfer.id());
+        }
         gate_->post([alive = alive_, loop = &loop_, completion = transfer.takeCompletion(),
                     response = std::move(response)]() mutable {
             // The client may have gone since the outcome was queued; its completions go with it.
@@ -167,6 +181,8 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<HttpTransfer>> incoming_;
     std::vector<HttpRequestId> cancels_;
+    // The files of the downloads not yet delivered, for cancel() to drop.
+    std::map<HttpRequestId, std::shared_ptr<DownloadFile>> files_;
     bool stopping_ = false;
     std::map<HttpRequestId, std::unique_ptr<HttpTransfer>> active_;  // I/O thread only
     std::thread thread_;

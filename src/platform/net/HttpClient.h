@@ -65,7 +65,9 @@ public:
     HttpRequestId download(HttpRequest request, std::filesystem::path destination, Completion completion);
 
     // Stops a transfer; its completion runs with a `cancelled` error unless it has already been
-    // handed to the loop. Unknown or finished ids are ignored.
+    // handed to the loop. Unknown or finished ids are ignored. Once this returns, a download has
+    // no temporary file left and touches its destination's folder no more, even before its
+    // completion runs: the caller may remove that folder, or make it anew, at once.
     void cancel(HttpRequestId id);
 
     const HttpClientConfiguration& configuration() const { return configuration_; }

@@ -1,14 +1,10 @@
 #include "platform/net/HttpTransfer.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <system_error>
+#include <cstdlib>
 
 namespace tq {
 namespace {
@@ -75,12 +71,12 @@ HttpTransfer::HttpTransfer(HttpRequestId id, HttpRequest request, std::optional<
                            HttpClient::Completion completion, TransferSettings settings)
     : id_(id),
       request_(std::move(request)),
-      destination_(std::move(destination)),
+      file_(destination ? std::make_shared<DownloadFile>(std::move(*destination)) : nullptr),
       completion_(std::move(completion)),
       settings_(std::move(settings)) {}
 
 HttpTransfer::~HttpTransfer() {
-    discardTemporaryFile();
+    if (file_) file_->discard();
     if (handle_) curl_easy_cleanup(handle_);
     curl_slist_free_all(headerList_);
     curl_slist_free_all(connectToList_);
@@ -92,8 +88,8 @@ std::optional<HttpError> HttpTransfer::start() {
     if (request_.method != "GET" && request_.method != "POST") {
         return HttpError::make(HttpErrorKind::unsupportedURL, "method " + request_.method + " is not supported");
     }
-    if (destination_) {
-        if (auto error = openTemporaryFile()) return error;
+    if (file_) {
+        if (auto error = file_->open()) return error;
     }
     handle_ = curl_easy_init();
     if (!handle_) return HttpError::make(HttpErrorKind::unknown, "libcurl could not make a handle");
@@ -115,27 +111,6 @@ std::optional<HttpError> HttpTransfer::checkAddress() const {
     }
     curl_url_cleanup(url);
     return error;
-}
-
-std::optional<HttpError> HttpTransfer::openTemporaryFile() {
-    const auto& target = *destination_;
-    // A unique name per transfer: two downloads to one target, or a file left by an interrupted
-    // run, never collide.
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".part-XXXXXX")).string();
-    int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0) {
-        return HttpError::make(HttpErrorKind::cannotWriteToFile, std::string(std::strerror(errno)) + ": " + pattern);
-    }
-    ::fchmod(descriptor, 0644);
-    temporaryPath_ = pattern;
-    file_ = ::fdopen(descriptor, "wb");
-    if (!file_) {
-        ::close(descriptor);
-        auto detail = std::string(std::strerror(errno)) + ": " + pattern;
-        discardTemporaryFile();
-        return HttpError::make(HttpErrorKind::cannotWriteToFile, detail);
-    }
-    return std::nullopt;
 }
 
 void HttpTransfer::configureHandle() {
@@ -205,7 +180,7 @@ void HttpTransfer::configureTrust() {
 
 std::uint64_t HttpTransfer::bodyLimit() const {
     if (request_.maxBodyBytes > 0) return request_.maxBodyBytes;
-    return destination_ ? 0 : settings_.configuration->maxMemoryBodyBytes;
+    return file_ ? 0 : settings_.configuration->maxMemoryBodyBytes;
 }
 
 size_t HttpTransfer::receiveBody(char* data, size_t size, size_t count, void* self) {
@@ -235,10 +210,7 @@ size_t HttpTransfer::onBody(const char* data, size_t length) {
     }
     bool rejected = bodyRejectedByStatus();
     if (file_ && !rejected) {
-        if (std::fwrite(data, 1, length, file_) != length) {
-            writeFailure_ = std::strerror(errno);
-            return 0;
-        }
+        if (!file_->write(data, length, writeFailure_)) return 0;  // stops the transfer
     } else if (!rejected || body_.size() < kRejectedBodyKeep) {
         body_.append(data, length);
     }
@@ -255,7 +227,7 @@ void HttpTransfer::onHeader(std::string_view line) {
     if (colon == std::string_view::npos) return;
     std::string name(trim(line.substr(0, colon)));
     std::string value(trim(line.substr(colon + 1)));
-    if (!destination_ && name.size() == 14 && strncasecmp(name.c_str(), "content-length", 14) == 0) {
+    if (!file_ && name.size() == 14 && strncasecmp(name.c_str(), "content-length", 14) == 0) {
         auto expected = std::strtoull(value.c_str(), nullptr, 10);
         auto limit = bodyLimit();
         // A little room past the end lets a reader that looks ahead (the JSON parser reads up to
@@ -283,6 +255,8 @@ HttpResponse HttpTransfer::baseResponse() {
 
 std::optional<HttpError> HttpTransfer::errorFor(CURLcode result) const {
     if (result == CURLE_OK) return std::nullopt;
+    // A cancelled download's writes fail on purpose: that is no write error.
+    if (file_ && file_->isCancelled()) return HttpError::make(HttpErrorKind::cancelled);
     std::string detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result);
     if (exceededLimit_) return HttpError::make(HttpErrorKind::dataLengthExceedsMaximum, detail);
     if (!writeFailure_.empty()) return HttpError::make(HttpErrorKind::cannotWriteToFile, writeFailure_);
@@ -311,9 +285,9 @@ HttpResponse HttpTransfer::finish(CURLcode result) {
     HttpResponse response = baseResponse();
     response.error = errorFor(result);
     if (!response.error && request_.validateStatus) validateStatus(response);
-    if (destination_) {
-        if (!response.error) response.error = moveIntoPlace();
-        discardTemporaryFile();
+    if (file_) {
+        if (!response.error) response.error = file_->moveIntoPlace();
+        file_->discard();
     }
     return response;
 }
@@ -321,32 +295,8 @@ HttpResponse HttpTransfer::finish(CURLcode result) {
 HttpResponse HttpTransfer::abandon(HttpError error) {
     HttpResponse response = baseResponse();
     response.error = std::move(error);
-    discardTemporaryFile();
+    if (file_) file_->discard();
     return response;
-}
-
-std::optional<HttpError> HttpTransfer::moveIntoPlace() {
-    bool flushed = std::fflush(file_) == 0;
-    int closeResult = std::fclose(file_);
-    file_ = nullptr;
-    if (!flushed || closeResult != 0) return HttpError::make(HttpErrorKind::cannotWriteToFile, std::strerror(errno));
-    std::error_code ec;
-    std::filesystem::rename(temporaryPath_, *destination_, ec);
-    if (ec) return HttpError::make(HttpErrorKind::cannotWriteToFile, ec.message() + ": " + destination_->string());
-    temporaryPath_.clear();
-    return std::nullopt;
-}
-
-void HttpTransfer::discardTemporaryFile() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    if (!temporaryPath_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(temporaryPath_, ec);
-        temporaryPath_.clear();
-    }
 }
 
 }  // namespace tq

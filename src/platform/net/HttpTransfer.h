@@ -2,13 +2,13 @@
 
 #include <curl/curl.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/net/DownloadFile.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/TrustStore.h"
 
@@ -24,7 +24,8 @@ struct TransferSettings {
 };
 
 // One request on the I/O thread: its libcurl handle, what has been received so far and, for a
-// streamed download, the temporary file. Used only by the client's I/O thread.
+// streamed download, the file it is written to. Used only by the client's I/O thread, but for the
+// download file, which a cancellation reaches from the main thread.
 class HttpTransfer {
 public:
     HttpTransfer(HttpRequestId id, HttpRequest request, std::optional<std::filesystem::path> destination,
@@ -35,6 +36,8 @@ public:
 
     HttpRequestId id() const { return id_; }
     CURL* handle() const { return handle_; }
+    // The file of a streamed download; none for a reply held in memory.
+    const std::shared_ptr<DownloadFile>& file() const { return file_; }
     HttpClient::Completion takeCompletion() { return std::move(completion_); }
 
     // Sets up the libcurl handle (and the temporary file of a download). An error means the
@@ -55,19 +58,16 @@ private:
     size_t onBody(const char* data, size_t length);
     void onHeader(std::string_view line);
     std::optional<HttpError> checkAddress() const;
-    std::optional<HttpError> openTemporaryFile();
     void configureHandle();
     void configureTrust();
     std::uint64_t bodyLimit() const;
     bool bodyRejectedByStatus();
     std::optional<HttpError> errorFor(CURLcode result) const;
-    std::optional<HttpError> moveIntoPlace();
-    void discardTemporaryFile();
     HttpResponse baseResponse();
 
     HttpRequestId id_;
     HttpRequest request_;
-    std::optional<std::filesystem::path> destination_;
+    std::shared_ptr<DownloadFile> file_;
     HttpClient::Completion completion_;
     TransferSettings settings_;
 
@@ -83,9 +83,6 @@ private:
     bool exceededLimit_ = false;
     bool retried_ = false;
     std::string writeFailure_;
-
-    std::filesystem::path temporaryPath_;
-    std::FILE* file_ = nullptr;
 };
 
 }  // namespace tq

@@ -101,20 +101,35 @@ TEST_F(HttpDownloadTest, MissingFolderFailsAsAWriteErrorWithoutARequest) {
     EXPECT_EQ(service.requestCount(), 0u);
 }
 
-TEST_F(HttpDownloadTest, CancelledDownloadReportsCancelledAndLeavesNothing) {
-    auto held = ScriptedReply::bytes("never sent");
-    held.gate = "hold";
-    service.reply("/held", held);
-    std::optional<HttpResponse> outcome;
-    auto id = client().download(HttpRequest::get(service.url("/held")), folder() / "held.bin",
-                                [&](HttpResponse response) { outcome = std::move(response); });
-    ASSERT_TRUE(service.waitUntilHeld("hold"));
-    client().cancel(id);
-    env.settle();
-    ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(kindOf(*outcome), HttpErrorKind::cancelled);
-    EXPECT_TRUE(leftovers().empty());
-    service.release("hold");
+// From the moment cancel() returns, a download has nothing left in its folder and writes there no
+// more, even before its completion runs: its caller may remove the folder at once, and another
+// download may make it again.
+TEST_F(HttpDownloadTest, CancelledDownloadReportsCancelledAndLeavesNothingOnceCancelReturns) {
+    for (bool heldByTheServer : {true, false}) {
+        SCOPED_TRACE(heldByTheServer ? "held by the server" : "cancelled as soon as asked for");
+        std::string gate = heldByTheServer ? "held" : "asked";
+        auto held = ScriptedReply::bytes("never sent");
+        held.gate = gate;
+        service.reply("/" + gate, held);
+        std::optional<HttpResponse> outcome;
+        auto id = client().download(HttpRequest::get(service.url("/" + gate)), folder() / "file.bin",
+                                    [&](HttpResponse response) { outcome = std::move(response); });
+        if (heldByTheServer) {
+            ASSERT_TRUE(service.waitUntilHeld(gate));
+        }
+        client().cancel(id);
+        EXPECT_TRUE(leftovers().empty());
+        std::error_code removal;
+        std::filesystem::remove_all(folder(), removal);
+        EXPECT_FALSE(removal) << removal.message();
+        std::filesystem::create_directories(folder());
+
+        service.release(gate);
+        env.settle();
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(kindOf(*outcome), HttpErrorKind::cancelled);
+        EXPECT_TRUE(leftovers().empty());
+    }
 }
 
 // A server closes connections that sit idle, and the client may send its next request on one just
