@@ -120,11 +120,6 @@ private:
     void close(const JobRef& job);
     // Reports the end to the job's completion, once.
     void finish(const JobRef& job, bool stored);
-    // Runs `handler` with an HTTP reply while the job runs; after a failed end, the last reply
-    // clears what a cancelled transfer may have left in the job's folder.
-    template <class Handler>
-    auto onReply(const JobRef& job, Handler handler);
-    void removeLeftOvers(const JobRef& job);
 
     Network& network();
     DBManager& database();

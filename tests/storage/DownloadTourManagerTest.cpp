@@ -316,6 +316,10 @@ TEST_F(DownloadTourManagerTest, OneDownloadAtATimeAndLateRepliesOfAnEndedOneAreI
     EXPECT_TRUE(stored("418"));
     EXPECT_EQ(posted(Notifications::downloadComplete), 1);
     EXPECT_EQ(posted(Notifications::downloadError), 1);
+    // Nothing of the ended download found its way into the new one's folder.
+    std::vector<std::string> expected(fixtureTourFiles.begin(), fixtureTourFiles.begin() + 8);  // up to "tiles"
+    expected.insert(expected.end(), {"tiles/1.png", "tiles/418.zip"});
+    EXPECT_EQ(namesIn(tourFolder), expected);
 }
 
 }  // namespace
