@@ -238,9 +238,14 @@ def preload_and_confirm(j):
                              lambda t: t["dialog"] and len(t["dialog"]["buttons"]) == 2)
     j.shot("confirm")
     j.program.tap_dialog_button(confirm["dialog"]["buttons"][-1]["text"], closes=False)
-    started = j.program.wait('the "PreloadStarted" alert', lambda t: dialog_says(t, "PreloadStarted"))
+    # A small tour may be stored before its "PreloadStarted" alert is read: the program then puts
+    # its "DownloadComplete" alert in that one's place, and that one is left for the next step.
+    started = j.program.wait('the "PreloadStarted" alert',
+                             lambda t: dialog_says(t, "PreloadStarted") or dialog_says(t, "DownloadDoneMessage"))
     j.shot("download-started")
-    j.program.tap_dialog_button(started["dialog"]["buttons"][-1]["text"])
+    if dialog_says(started, "PreloadStarted"):
+        j.program.tap_dialog_button(started["dialog"]["buttons"][-1]["text"],
+                                    while_shown=lambda t: dialog_says(t, "PreloadStarted"))
 
 
 def download_complete(j):
