@@ -111,24 +111,6 @@ void turnDevice(DesktopFixture& app) {
     app.settle();
 }
 
-// What the window walk's checks find in the window as drawn now, one line each. A panel over the
-// map takes every touch, so the checks of texts, controls, pictures and scrolling look at it alone.
-std::vector<std::string> windowFaults(DesktopFixture& app, const std::string& name) {
-    GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
-    const auto png = app.screenshot(name);
-    std::vector<std::string> out;
-    for (const auto& line : controlsDrawnAsNothing(app.mirror(), app.desktop->screen(), png)) out.push_back("drawn: " + line);
-    std::vector<Fault> faults;
-    auto add = [&](const std::vector<Fault>& more) { faults.insert(faults.end(), more.begin(), more.end()); };
-    add(seeThroughFaults(*app.desktop));
-    add(textFaults(*app.desktop, stage, pixelsOfPng(png)));
-    add(controlFaults(*app.desktop, stage));
-    add(pictureFaults(*app.desktop, stage));
-    add(scrollFaults(*app.desktop, [&] { app.turn(); }));
-    for (const auto& f : faults) out.push_back(f.check + ": " + f.subject + ": " + f.detail);
-    return out;
-}
-
 enum class Panel { options, help, hint };
 
 struct PanelCase {
