@@ -70,15 +70,43 @@
       return viewport ? L.point(viewport.clientWidth, viewport.clientHeight) : this.getSize();
     },
 
-    // fitBounds for what the visitor sees rather than for the whole enlarged element.
-    fitVisible: function (bounds, padding, maxZoom) {
+    // fitBounds for what the visitor sees rather than for the whole enlarged element; the
+    // paddings ([x, y]) are from the visible edges.
+    fitVisible: function (bounds, paddingTopLeft, paddingBottomRight, maxZoom) {
       var size = this.getSize();
       var visible = this.visibleSize();
-      var marginX = Math.max(0, (size.x - visible.x) / 2) + padding;
-      var marginY = Math.max(0, (size.y - visible.y) / 2) + padding;
+      var marginX = Math.max(0, (size.x - visible.x) / 2);
+      var marginY = Math.max(0, (size.y - visible.y) / 2);
       return this.fitBounds(bounds, {
-        paddingTopLeft: [marginX, marginY], paddingBottomRight: [marginX, marginY], maxZoom: maxZoom
+        paddingTopLeft: [marginX + paddingTopLeft[0], marginY + paddingTopLeft[1]],
+        paddingBottomRight: [marginX + paddingBottomRight[0], marginY + paddingBottomRight[1]],
+        maxZoom: maxZoom
       });
+    },
+
+    // Pans the map so that `element` (a callout) lies inside the visible viewport, `margins` in
+    // from its edges; the top wins when it cannot fit. The shift is measured on screen and turned
+    // into the map's own axes, which the compass may have turned.
+    panIntoSight: function (element, margins) {
+      var viewport = this._tqViewport;
+      if (!viewport || !element) {
+        return this;
+      }
+      var box = element.getBoundingClientRect();
+      var room = viewport.getBoundingClientRect();
+      var dx = 0;
+      var dy = 0;
+      if (box.right > room.right - margins.right) { dx = box.right - (room.right - margins.right); }
+      if (box.left - dx < room.left + margins.left) { dx = box.left - (room.left + margins.left); }
+      if (box.bottom > room.bottom - margins.bottom) { dy = box.bottom - (room.bottom - margins.bottom); }
+      if (box.top - dy < room.top + margins.top) { dy = box.top - (room.top + margins.top); }
+      if (!dx && !dy) {
+        return this;
+      }
+      var angle = this._tqBearing * Math.PI / 180;
+      var x = dx * Math.cos(angle) - dy * Math.sin(angle);
+      var y = dx * Math.sin(angle) + dy * Math.cos(angle);
+      return this.panBy([Math.round(x), Math.round(y)], { animate: false });
     },
 
     _tqFit: function () {
@@ -195,6 +223,47 @@
     return state.isIpad ? 80 : 40;
   }
 
+  // A phone turned on its side has the screen pull the map 47 points past its left edge (where a
+  // notched phone has its sensor housing): whatever the page places at its left keeps clear of it.
+  function hiddenLeft() {
+    var viewport = state.map !== null ? state.map.getContainer().parentNode : document.body;
+    return !state.isIpad && viewport.clientWidth > viewport.clientHeight ? 47 : 0;
+  }
+
+  // The screen's share and directions plate lies over the map's top (its bottom 54 points down),
+  // beside the silence button; a pin stands 41 pixels tall above its place.
+  var CONTROLS_BOTTOM = 62;
+  var PIN_HEIGHT = 41;
+
+  function fitPaddings() {
+    var side = padding();
+    return {
+      topLeft: [side + hiddenLeft(), Math.max(side, CONTROLS_BOTTOM) + PIN_HEIGHT],
+      bottomRight: [side, side]
+    };
+  }
+
+  // A callout shows whole, clear of the controls over the map's top and of the hidden strip.
+  function keepCalloutInSight(popup) {
+    if (state.map === null || !popup || !popup.getElement()) { return; }
+    var margins = { top: CONTROLS_BOTTOM, left: hiddenLeft() + 10, right: 10, bottom: 10 };
+    var moving = state.map._panAnim && state.map._panAnim._inProgress;
+    if (moving) {
+      // Placed once the map has stopped, where its pin is then.
+      state.map.once('moveend', function () {
+        if (popup.isOpen()) { state.map.panIntoSight(popup.getElement(), margins); }
+      });
+    } else {
+      state.map.panIntoSight(popup.getElement(), margins);
+    }
+  }
+
+  function placeControls() {
+    if (state.map !== null) {
+      state.map.getContainer().parentNode.classList.toggle('tq-left-hidden', hiddenLeft() > 0);
+    }
+  }
+
   // The popup of a point: its name as text and the button that opens its contents.
   function pointPopup(poi, index) {
     var box = document.createElement('div');
@@ -237,8 +306,9 @@
       var marker = L.marker(where, { icon: pinIcon(index === state.current, index), keyboard: false }).addTo(state.map);
       // The popup's content is made when it opens: made up front for every point, it would cost
       // more than drawing the markers of a large tour.
-      marker.bindPopup(function () { return pointPopup(poi, index); },
-        { closeButton: false, autoPanPadding: [padding(), padding()] });
+      // Leaflet would pan the callout into the enlarged map element, not into what the visitor
+      // sees: the page places it itself (keepCalloutInSight).
+      marker.bindPopup(function () { return pointPopup(poi, index); }, { closeButton: false, autoPan: false });
       marker.on('click', function () {
         state.tappedPoi = index;
         markCurrent(index);
@@ -275,7 +345,8 @@
     }
     var bounds = pointBounds();
     if (bounds.isValid()) {
-      state.map.fitVisible(bounds, padding(), state.maxZoom);
+      var paddings = fitPaddings();
+      state.map.fitVisible(bounds, paddings.topLeft, paddings.bottomRight, state.maxZoom);
     } else {
       state.map.setView([0, 0], low);
     }
@@ -321,8 +392,11 @@
       });
       state.map.enableRotation();
       silenceControl().addTo(state.map);
+      state.map.on('popupopen', function (event) { keepCalloutInSight(event.popup); });
+      window.addEventListener('resize', placeControls);
       if (options.attribution) { state.map.attributionControl.setPrefix(false); }
     }
+    placeControls();
     if (state.tiles !== null) { state.map.removeLayer(state.tiles); }
     state.tiles = L.tileLayer(options.tileUrl, {
       minZoom: low, maxZoom: high, maxNativeZoom: high, subdomains: options.subdomains || 'abc',
@@ -352,7 +426,9 @@
     markCurrent(i);
     var marker = state.markers[i];
     if (!marker) { return; }
-    state.map.panTo(marker.getLatLng());
+    // With a callout open the map moves at once, so that the callout opens where the map stops
+    // and can be brought whole into sight there.
+    state.map.panTo(marker.getLatLng(), { animate: !calloutOpen });
     if (calloutOpen) { marker.openPopup(); }
   }
 
@@ -443,6 +519,7 @@
     '.tq-popup { font: 14px sans-serif; text-align: center; }',
     '.tq-name { font-weight: 600; margin-bottom: 6px; }',
     '.tq-show { font: 600 14px sans-serif; padding: 6px 12px; border: none; border-radius: 4px; background: #1f6fb2; color: #fff; }',
+    '.tq-left-hidden .leaflet-left { left: 47px; }',
     '.tq-silence { width: 36px; height: 36px; border: none; border-radius: 4px; background: #fff; box-shadow: 0 1px 4px rgba(0,0,0,.35); padding: 8px; }'
   ].join('\n');
 

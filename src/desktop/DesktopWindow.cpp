@@ -171,7 +171,10 @@ void DesktopWindow::close() {
 
 bool DesktopWindow::goBack() {
     if (presenters_->cancel()) return true;
-    if (auto* nav = visibleNavigation(*tree_)) return nav->tapBackButton();
+    auto* nav = visibleNavigation(*tree_);
+    auto shown = nav ? nav->topViewController() : tree_->topPresentedViewController();
+    if (shown && shown->accessibilityPerformEscape()) return true;
+    if (nav) return nav->tapBackButton();
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
+#include "WindowWalk.h"
 #include "app/AppDelegate.h"
 #include "screens/maps/MapLeafletController.h"
 #include "screens/tour/TourDetailController.h"
@@ -77,6 +78,116 @@ TEST(MapOptionsTest, TheOptionsAreAPanelOverTheMap) {
         const std::array<int, 4> white{255, 255, 255, 255};
         EXPECT_EQ(at(p.origin.x + p.size.width - 16, p.origin.y + p.size.height - 16), white) << "no background of its own";
         EXPECT_EQ(at(p.origin.x + p.size.width - 16, p.origin.y + 4), white) << "no background behind its title";
+    }
+}
+
+// The web map pushed over its tour's presentation, faded in; the hand hint shows when `hintShown`
+// is false (a first visit).
+std::shared_ptr<MapLeafletController> openMap(DesktopFixture& app, bool phone, bool hintShown = true) {
+    app.service.serveFixtureTours();
+    app.launch();
+    auto nav = app.navigation();
+    if (!nav) return nullptr;
+    auto& delegate = app.env->shared<AppDelegate>();
+    useLanguage(delegate, kFrench);
+    delegate.tourId = "418";
+    delegate.isMyTour = false;
+    app.env->settings().setBool("PopUp-MapHand-Showed", hintShown);
+    auto board = StoryboardRegistry::shared().named(phone ? "Main" : "Main-ipad");
+    nav->pushViewController(board->instantiate<TourDetailController>("TourDetailController"), false);
+    app.settle();
+    auto map = board->instantiate<MapLeafletController>("MapLeafletController");
+    if (!map) return nullptr;
+    nav->pushViewController(map, false);
+    app.settle();
+    app.env.advance(3.0);
+    app.settle();
+    return map;
+}
+
+void turnDevice(DesktopFixture& app) {
+    app.desktop->rotate();
+    app.env.advance(1.0);
+    app.settle();
+}
+
+enum class Panel { options, help, hint };
+
+struct PanelCase {
+    const char* name;
+    Panel panel;
+    bool phone;
+    int turnsBeforeOpening;  // 1: opened turned; 2: turned and set upright again before opening
+    int turnsAfterOpening;   // the device turned while the panel is open
+};
+
+std::shared_ptr<View> panelView(MapLeafletController& map, Panel panel) {
+    switch (panel) {
+        case Panel::options: return map.popUpOptions;
+        case Panel::help: return map.popUpHow;
+        case Panel::hint: return map.popUp;
+    }
+    return nullptr;
+}
+
+// Each panel over the web map, on both devices, upright and turned (also turned while it is
+// open): every control it offers draws something, the hint's picture is not shrunk, and Escape
+// closes the panel and leaves the map where it is.
+TEST(MapOptionsTest, ThePanelsOverTheMapDrawTheirControlsAndEscapeClosesThem) {
+    const PanelCase cases[] = {
+        {"options-phone", Panel::options, true, 0, 0},
+        {"options-phone-turned", Panel::options, true, 1, 0},
+        {"options-phone-turned-then-upright", Panel::options, true, 1, 1},
+        {"options-phone-upright-again", Panel::options, true, 2, 0},
+        {"options-tablet", Panel::options, false, 0, 0},
+        {"options-tablet-turned", Panel::options, false, 1, 0},
+        {"help-phone", Panel::help, true, 0, 0},
+        {"help-phone-turned", Panel::help, true, 1, 0},
+        {"help-tablet", Panel::help, false, 0, 0},
+        {"help-tablet-turned", Panel::help, false, 1, 0},
+        {"hint-phone", Panel::hint, true, 0, 0},
+        {"hint-phone-turned", Panel::hint, true, 1, 0},
+        {"hint-tablet", Panel::hint, false, 0, 0},
+        {"hint-tablet-turned", Panel::hint, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopFixture app(c.phone ? desktop::DeviceChoice::phone() : desktop::DeviceChoice::tablet());
+        auto map = openMap(app, c.phone, c.panel != Panel::hint);
+        ASSERT_TRUE(map);
+        auto nav = app.navigation();
+        for (int i = 0; i < c.turnsBeforeOpening; ++i) turnDevice(app);
+        if (c.panel == Panel::hint) {
+            // A first visit: the hint shows as the map appears; turning comes after.
+            ASSERT_FALSE(map->popUp->isHidden());
+        } else {
+            auto button = c.panel == Panel::options ? map->btnShowOptions : map->btnShowHowItWorks;
+            ASSERT_TRUE(clickWidget(app.widgetOf(*button))) << "xdotool could not click";
+            ASSERT_TRUE(app.waitFor([&] { return !panelView(*map, c.panel)->isHidden(); })) << "the panel did not open";
+        }
+        app.env.advance(1.5);
+        app.settle();
+        for (int i = 0; i < c.turnsAfterOpening; ++i) turnDevice(app);
+        const auto png = app.screenshot(std::string("map-panel-") + c.name);
+        for (const auto& line : controlsDrawnAsNothing(app.mirror(), app.desktop->screen(), png)) ADD_FAILURE() << line;
+        if (c.panel == Panel::hint) {
+            // The hint's picture carries its lines of help: shrunk, they cannot be read.
+            GtkWidget* picture = findWidget(app.widgetOf(*map->mapHandImage), [](GtkWidget* w) { return GTK_IS_PICTURE(w); });
+            ASSERT_TRUE(picture) << "the hint's picture is not drawn";
+            GdkPaintable* paintable = gtk_picture_get_paintable(GTK_PICTURE(picture));
+            ASSERT_TRUE(paintable);
+            const double fileHeight = gdk_paintable_get_intrinsic_height(paintable);
+            const Area drawn = drawnPictureArea(areaOf(picture, picture), gdk_paintable_get_intrinsic_width(paintable),
+                                                fileHeight, gtk_picture_get_content_fit(GTK_PICTURE(picture)));
+            EXPECT_GE(drawn.height, 0.95 * fileHeight) << "the hint's picture is shrunk to " << describe(drawn);
+        }
+
+        ASSERT_TRUE(pressKey(app.widgetOf(*map->map), "Escape")) << "xdotool could not press Escape";
+        EXPECT_TRUE(app.waitFor([&] {
+            app.env.advance(0.5);
+            return panelView(*map, c.panel)->isHidden();
+        })) << "Escape did not close the panel";
+        EXPECT_EQ(nav->topViewController(), map) << "Escape left the map";
     }
 }
 

@@ -411,5 +411,126 @@ harness.scenario(async function () {
     EXPECT_TRUE(r["drawn"]) << "the line is drawn where the visitor sees it";
 }
 
+// The map's frame on a phone as the screen lays it out: upright, and turned, where the screen
+// pulls the map 47 points past the window's left edge. Over its top right lies the screen's share
+// and directions plate (100 x 44, 10 points down, 16 or 46 points in from the right).
+struct PhoneFrame {
+    const char* name;
+    int width, height;
+    int hiddenLeft;
+    int plateTrailing;
+};
+const PhoneFrame phoneFrames[] = {{"upright", 375, 624, 0, 16}, {"turned", 859, 231, 47, 46}};
+
+// The page in the map's frame (the browser's window has a least size of its own), where the
+// screen's controls lie over it, and whether a page element stays clear of them.
+std::string controlsProbe(const PhoneFrame& frame) {
+    const std::string w = std::to_string(frame.width), h = std::to_string(frame.height);
+    return R"(
+document.documentElement.style.cssText = 'width: )" + w + R"(px; height: )" + h + R"(px';
+document.body.style.cssText = 'width: )" + w + R"(px; height: )" + h + R"(px; position: relative';
+var W = )" + w + R"(, H = )" + h + R"(;
+var plate = { left: W - )" + std::to_string(frame.plateTrailing + 100) + R"(, top: 10, right: W - )" +
+           std::to_string(frame.plateTrailing) + R"(, bottom: 54 };
+var hiddenLeft = )" + std::to_string(frame.hiddenLeft) + R"(;
+function overlaps(a, b) { return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom; }
+function inSight(box) {
+  return box.left >= hiddenLeft && box.top >= 0 && box.right <= W && box.bottom <= H;
+}
+function clearOfControls(element) {
+  var box = element.getBoundingClientRect();
+  var others = [plate];
+  ['.tq-silence', '.leaflet-control-attribution'].forEach(function (selector) {
+    var other = document.querySelector(selector);
+    if (other && other !== element) { others.push(other.getBoundingClientRect()); }
+  });
+  return inSight(box) && !others.some(function (other) { return overlaps(box, other); });
+}
+)";
+}
+
+class PhoneFramePageTest : public MapPagesTest, public ::testing::WithParamInterface<PhoneFrame> {
+protected:
+    PhoneFramePageTest() : MapPagesTest("main.html") {}
+    BrowserOptions options() const {
+        BrowserOptions o;
+        o.windowWidth = GetParam().width + 100;
+        o.windowHeight = GetParam().height + 300;
+        return o;
+    }
+    json runFramed(const std::string& scenario) {
+        auto result = harness.run(scenario, options());
+        EXPECT_TRUE(result.ok) << result.failure;
+        if (!result.ok) return json::object();
+        auto report = json::parse(result.report);
+        EXPECT_FALSE(report.contains("failure")) << report.dump(2);
+        EXPECT_EQ(report["errors"], json::array()) << report.dump(2);
+        return report.value("result", json::object());
+    }
+    std::string initializeCall() {
+        const std::string tileTemplate = "file://" + (harness.folder() / "tiles").string() + "/{z}/{x}/{y}.png";
+        return literal(mapPage::initializeMap(fixtureTour().dump(), false, "fr", tileTemplate));
+    }
+};
+
+// The tour as first fitted: every pin, the silence button and the attribution lie in sight and
+// clear of the screen's plate and of one another.
+TEST_P(PhoneFramePageTest, TheFittedTourKeepsItsPinsAndButtonsClearOfTheControls) {
+    writeTiles();
+    auto r = runFramed(controlsProbe(GetParam()) + R"(
+harness.scenario(async function () {
+  harness.call()" + initializeCall() + R"();
+  await harness.wait(1500);
+  var pins = TourMap.describe().markers.map(function (m) { return clearOfControls(m.querySelector('img.tq-upright')); });
+  var viewport = document.getElementById('viewport');
+  return { size: [viewport.clientWidth, viewport.clientHeight], pins: pins,
+           silence: clearOfControls(document.querySelector('.tq-silence')),
+           silenceReachable: harness.reachable(document.querySelector('.tq-silence')) };
+});)");
+    EXPECT_EQ(r["size"], json::array({GetParam().width, GetParam().height})) << "the window is not the map's frame";
+    EXPECT_EQ(r["pins"], json::array({true, true, true}));
+    EXPECT_TRUE(r["silence"]) << "the silence button lies under the plate or past the edge";
+    EXPECT_TRUE(r["silenceReachable"]);
+}
+
+// A callout opened on a pin, and moved along by "next", shows whole with its button within reach.
+TEST_P(PhoneFramePageTest, ACalloutShowsWholeWhenOpenedAndAfterNext) {
+    writeTiles();
+    auto r = runFramed(controlsProbe(GetParam()) + R"(
+function callout() {
+  var popup = document.querySelector('.leaflet-popup');
+  if (!popup) { return null; }
+  var b = popup.getBoundingClientRect();
+  return { box: [b.left, b.top, b.right, b.bottom], whole: clearOfControls(popup), button: harness.reachable(popup.querySelector('.tq-show')),
+           name: popup.querySelector('.tq-name').textContent };
+}
+harness.scenario(async function () {
+  harness.call()" + initializeCall() + R"();
+  await harness.wait(1500);
+  var seen = [];
+  harness.tap(TourMap.describe().markers[0]);
+  await harness.wait(800);
+  seen.push(callout());
+  for (var i = 1; i <= 2; ++i) {
+    harness.call('next(' + i + ')');
+    await harness.wait(1500);
+    seen.push(callout());
+  }
+  return seen;
+});)");
+    const char* names[] = {"Place Royale", "Château Frontenac", "Quartier Petit-Champlain"};
+    ASSERT_EQ(r.size(), 3u) << r.dump();
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_TRUE(r[i].is_object()) << "no callout";
+        EXPECT_EQ(r[i]["name"], names[i]);
+        EXPECT_TRUE(r[i]["whole"]) << "the callout runs out of sight or under the plate: " << r[i]["box"];
+        EXPECT_TRUE(r[i]["button"]) << "its button cannot be reached";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phone, PhoneFramePageTest, ::testing::ValuesIn(phoneFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tq::test

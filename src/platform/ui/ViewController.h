@@ -73,6 +73,9 @@ public:
         (void)size;
         (void)coordinator;
     }
+    // Escape on the screen a person sees (the platform's escape gesture): a screen that closes a
+    // panel of its own returns true, and nothing else happens; false lets the window go back.
+    virtual bool accessibilityPerformEscape() { return false; }
     // How the screen wants the status bar drawn while it is on top.
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::defaultStyle; }
 

@@ -107,6 +107,8 @@ public:
     void showMapOptions();
     void closeMapOptions();
     void closeHandPopup();
+    // Escape closes the panel shown over the map (options, help or hint) before leaving the map.
+    bool accessibilityPerformEscape() override;
 
     // ---- Directions and share
     void share();

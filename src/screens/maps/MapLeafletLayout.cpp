@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Environment.h"
 #include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/maps/MapLeafletController.h"
 #include "ui/common/MainStoryboards.h"
@@ -16,6 +17,8 @@ namespace {
 
 const Color kDiscColour{0.09, 0.196, 0.302, 1};
 const Color kPartingLine{0.8, 0.8, 0.8, 1};
+// The height of the hand hint's picture with its lines of help.
+constexpr double kHandPictureHeight = 400;
 
 }  // namespace
 
@@ -125,6 +128,9 @@ struct MapLeafletLayout {
         s.webViewHow = make<WebView>(*s.popUpHow, "webViewHow", Rect(0, 0, w - 20, h - 170));
         pin(*s.popUpHow, s.webViewHow, LayoutAttribute::bottom, 50);
         s.btnCloseHowItWorks = make<Button>(*s.popUpHow, "btnCloseHowItWorks", Rect(w - 70, 0, 50, 50));
+        // The round close sign a person knows from the other panels, over whatever the page shows.
+        s.btnCloseHowItWorks->setImage(Image::named("close"));
+        s.btnCloseHowItWorks->imageView().setContentMode(ContentMode::center);
         size(*s.popUpHow, s.btnCloseHowItWorks, 50, 50);
         pin(*s.popUpHow, s.btnCloseHowItWorks, LayoutAttribute::top, 0);
         pin(*s.popUpHow, s.btnCloseHowItWorks, LayoutAttribute::trailing, 0);
@@ -160,9 +166,14 @@ struct MapLeafletLayout {
         s.popUp->setArrangement(Arrangement::column());
         for (auto edge : {LayoutAttribute::top, LayoutAttribute::bottom}) pin(root, s.popUp, edge, 60);
         for (auto edge : {LayoutAttribute::leading, LayoutAttribute::trailing}) pin(root, s.popUp, edge, 20);
-        s.mapHandImage = make<ImageView>(*s.popUp, "mapHandImage", Rect(0, 0, w - 40, h * 2 / 3 - 50));
-        s.mapHandImage->setStretches(true);
-        // Drawn at its own size on the white card, never blown up past its pixels.
+        // The picture carries its own lines of help: it is drawn at its own size, never shrunk into a
+        // short card (a phone on its side), where it scrolls instead. A tap on it does nothing.
+        auto handScroll = make<ScrollView>(*s.popUp, "popUpHandScroll", Rect(0, 0, w - 40, h * 2 / 3 - 50));
+        handScroll->setArrangement(Arrangement::scroll().packed(Pack::center));
+        handScroll->setStretches(true);
+        handScroll->setShowsVerticalScrollIndicator(true);
+        s.mapHandImage = make<ImageView>(*handScroll, "mapHandImage", Rect(0, 0, w - 40, kHandPictureHeight));
+        size(*handScroll, s.mapHandImage, 0, kHandPictureHeight);
         s.mapHandImage->setContentMode(ContentMode::center);
         s.popUp->setBackgroundColor(Color::white());
         s.popUp->setCornerRadius(12);

@@ -159,6 +159,23 @@ void MapLeafletController::closeExplanation() {
         });
 }
 
+bool MapLeafletController::accessibilityPerformEscape() {
+    auto shown = [](const std::shared_ptr<View>& panel) { return panel && !panel->isHidden() && panel->alpha() > 0; };
+    if (shown(popUpOptions)) {
+        closeMapOptions();
+        return true;
+    }
+    if (shown(popUpHow)) {
+        closeExplanation();
+        return true;
+    }
+    if (shown(popUp)) {
+        closeHandPopup();
+        return true;
+    }
+    return false;
+}
+
 void MapLeafletController::viewDidAppear(bool animated) {
     (void)animated;
     showHandHintOnFirstUse();

@@ -4,6 +4,7 @@
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/Numbers.h"
 #include "platform/services/SystemURLOpener.h"
+#include "platform/ui/AlertController.h"
 #include "screens/maps/MapLeafletController.h"
 #include "screens/tour/ShareController.h"
 #include "screens/tour/TourDetailController.h"
@@ -43,7 +44,15 @@ void MapLeafletController::getDirections() {
     }
     auto address = mapsAddress(*lat, *lon);
     env.console().log("open in maps " + address);
-    env.shared<SystemURLOpener>().open(address);
+    auto weak = weakSelf();
+    env.shared<SystemURLOpener>().open(address, [weak](bool accepted) {
+        auto self = weak.lock();
+        if (accepted || !self) return;
+        // Nothing on the device plans routes: the visitor is told, not left with a dead tap.
+        auto alert = std::make_shared<AlertController>(self->app.text("Notice"), self->app.text("DirectionsUnavailable"));
+        alert->addAction({"OK", AlertActionStyle::cancel, {}});
+        self->present(alert, true);
+    });
 }
 
 void MapLeafletController::share() {

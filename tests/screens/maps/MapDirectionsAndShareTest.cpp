@@ -71,6 +71,30 @@ TEST_F(MapDirectionsAndShareTest, DirectionsHandTheTargetToTheMapsApplicationOrT
     }
 }
 
+// No program on the system takes the address: the visitor is told each time, and the map stays.
+TEST_F(MapDirectionsAndShareTest, DirectionsNoProgramOpensAreToldToTheVisitor) {
+    auto screen = openDrawnMap(fixture());
+    ASSERT_TRUE(screen);
+    env->shared<SystemURLOpener>().setAccepts(false);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(screen->btnDirections->tap());
+        env.settle();
+        auto alert = topAlert();
+        ASSERT_TRUE(alert) << "the visitor is not told that the directions could not be opened";
+        EXPECT_EQ(alert->alertTitle(), app().text("Notice"));
+        EXPECT_EQ(alert->message(), app().text("DirectionsUnavailable"));
+        EXPECT_EQ(alert->actionTitles(), std::vector<std::string>{"OK"});
+        EXPECT_TRUE(alert->tap("OK"));
+        env.settle();
+        EXPECT_EQ(nav->topViewController(), screen);
+    }
+    env->shared<SystemURLOpener>().setAccepts(true);
+    ASSERT_TRUE(screen->btnDirections->tap());
+    env.settle();
+    EXPECT_FALSE(topAlert()) << "an address the system takes needs no word";
+}
+
 TEST_F(MapDirectionsAndShareTest, ShareOffersTheCurrentPointsLinkUnderTheToursTitle) {
     struct Case {
         const char* name;
