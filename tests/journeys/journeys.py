@@ -20,7 +20,7 @@ import zipfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import DemoService, Journey, StepFailed, unexpected_console_lines  # noqa: E402
+from driver import DemoService, Journey, StepFailed, bound, unexpected_console_lines  # noqa: E402
 
 # The journeys of the other modules reuse this one's steps: they find it under its own name even
 # when it runs as the main program.
@@ -274,7 +274,7 @@ def service_tour(service, tour):
     """The tour's record as the demo service serves it now (an updated tour in its new version)."""
     host, port = service.address.rsplit(":", 1)
     context = ssl.create_default_context(cafile=service.authority)
-    connection = http.client.HTTPSConnection(host, int(port), context=context, timeout=10)
+    connection = http.client.HTTPSConnection(host, int(port), context=context, timeout=bound(10))
     try:
         connection.request("GET", f"/public/webservice/getFullCircuit/{tour}?callback=no",
                            headers={"Host": WEB_SERVICE_HOST, "api-version": "1.1"})
