@@ -230,14 +230,23 @@ def open_catalogue_tour(program):
                 until_says="the tour's presentation")
 
 
-def preload_and_confirm(j):
-    """On a tour's presentation: preload, confirm, and close the "PreloadStarted" alert."""
+def preload_and_confirm(j, close_started=True):
+    """On a tour's presentation: preload, confirm, and close the "PreloadStarted" alert. Without
+    `close_started`, the alert is left for the download's end to replace, as a person who waits
+    does: a download that ends as the button is clicked puts its "DownloadComplete" alert where the
+    click lands, which would close that one instead. Only a journey that holds the download (the
+    demo service's held archives) can click that button at any moment."""
     j.program.tap("the preload button", id="btnPreload", until=lambda t: t["dialog"],
                   until_says="the download's confirmation")
     confirm = j.program.wait("the download's confirmation",
                              lambda t: t["dialog"] and len(t["dialog"]["buttons"]) == 2)
     j.shot("confirm")
     j.program.tap_dialog_button(confirm["dialog"]["buttons"][-1]["text"], closes=False)
+    if not close_started:
+        j.program.wait('the "PreloadStarted" alert, or the download\'s end replacing it',
+                       lambda t: dialog_says(t, "PreloadStarted") or dialog_says(t, "DownloadDoneMessage"))
+        j.shot("download-started")
+        return
     started = j.program.wait('the "PreloadStarted" alert', lambda t: dialog_says(t, "PreloadStarted"))
     j.shot("download-started")
     j.program.tap_dialog_button(started["dialog"]["buttons"][-1]["text"])
@@ -400,7 +409,7 @@ def download_catalogue_tour(j, home):
     tour = pick_catalogue_tour(j)
 
     j.step("preload and confirm")
-    preload_and_confirm(j)
+    preload_and_confirm(j, close_started=False)
 
     j.step('the "DownloadComplete" alert')
     download_complete(j)

@@ -171,7 +171,7 @@ def download_first_tour(j, home):
     """From the home screen: the catalogue's first tour downloaded and stored; its id. It ends on
     the home screen."""
     tour = base.pick_catalogue_tour(j)
-    base.preload_and_confirm(j)
+    base.preload_and_confirm(j, close_started=False)
     base.download_complete(j)
     base.check_stored(home, tour)
     back_to_home(j)
