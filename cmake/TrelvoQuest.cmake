@@ -36,6 +36,25 @@ function(tq_test_environment name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TQ_TEST_TIME_SCALE_DEFAULT=${TQ_TEST_TIME_SCALE_DEFAULT}" ${ARGN})
 endfunction()
 
+# A ctest entry's time-out: `quiet_seconds`, how long the whole entry may take on a quiet machine,
+# multiplied by the tests' time scale (the build's default, or TQ_TEST_TIME_SCALE when it is set
+# higher as the build is configured), so that a busy machine or the sanitized build never cuts short
+# an entry that would pass. It only ends a test that hangs; its waits have bounds of their own.
+function(tq_test_timeout name quiet_seconds)
+  set(scale ${TQ_TEST_TIME_SCALE_DEFAULT})
+  if("$ENV{TQ_TEST_TIME_SCALE}" MATCHES "^([0-9]+)(\\.[0-9]*)?$")
+    set(whole ${CMAKE_MATCH_1})
+    if(CMAKE_MATCH_2 MATCHES "[1-9]")
+      math(EXPR whole "${whole} + 1")
+    endif()
+    if(whole GREATER scale)
+      set(scale ${whole})
+    endif()
+  endif()
+  math(EXPR seconds "${quiet_seconds} * ${scale}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
+endfunction()
+
 # One test program per tests/ folder, run through CTest.
 function(tq_test name)
   tq_test_program(${name} ${ARGN})
@@ -43,7 +62,7 @@ function(tq_test name)
     return()
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  tq_test_timeout(${name} 300)
   tq_test_environment(${name})
 endfunction()
 
@@ -75,7 +94,7 @@ endfunction()
 function(tq_display_test_entry entry program)
   add_test(NAME ${entry}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-under-xvfb $<TARGET_FILE:${program}> --gtest_brief=1 ${ARGN})
-  set_tests_properties(${entry} PROPERTIES TIMEOUT 900)
+  tq_test_timeout(${entry} 300)
   tq_test_environment(${entry}
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan-desktop.supp:print_suppressions=0")
 endfunction()

@@ -189,24 +189,46 @@ std::pair<WebView*, GtkWidget*> shownWebView(View& view, const Mirror& mirror, c
 }
 
 // Lists the page's elements that match a selector, where the page lays them out and whether a
-// click at their centre reaches them inside the page. It only reads the page.
+// click at their centre reaches them inside the page. Each also gets a spot where a click reaches
+// it with a margin around, nothing else lying on top there (the centre when it can), or none: a
+// pin half under another is tapped where it shows. It only reads the page.
 std::string elementsScript(const std::string& selector) {
     return "(function (selector) {"
            "  var found = [];"
            "  var list = document.querySelectorAll(selector);"
+           "  function reaches(e, x, y) {"
+           "    var top = document.elementFromPoint(x, y);"
+           "    return !!top && (top === e || e.contains(top));"
+           "  }"
+           "  function spotOf(e, r) {"
+           "    var margin = Math.min(3, r.width / 4, r.height / 4);"
+           "    for (var row = 0; row <= 8; row++) {"
+           "      for (var column = 0; column <= 8; column++) {"
+           "        var dx = (column % 2 ? -1 : 1) * Math.ceil(column / 2) / 8, dy = (row % 2 ? -1 : 1) * Math.ceil(row / 2) / 8;"
+           "        var x = r.left + r.width * (0.5 + dx), y = r.top + r.height * (0.5 + dy);"
+           "        x = Math.min(Math.max(x, r.left + margin), r.right - margin);"
+           "        y = Math.min(Math.max(y, r.top + margin), r.bottom - margin);"
+           "        if (reaches(e, x, y) && reaches(e, x - margin, y) && reaches(e, x + margin, y) &&"
+           "            reaches(e, x, y - margin) && reaches(e, x, y + margin)) { return {x: x, y: y}; }"
+           "      }"
+           "    }"
+           "    return null;"
+           "  }"
            "  for (var i = 0; i < list.length; i++) {"
            "    var e = list[i], r = e.getBoundingClientRect();"
            "    if (r.width <= 0 || r.height <= 0) { continue; }"
-           "    var top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
-           "    found.push({x: r.left, y: r.top, w: r.width, h: r.height, hit: !!top && (top === e || e.contains(top)),"
-           "                text: e.textContent || '', src: e.getAttribute('src') || '', classes: String(e.className || '')});"
+           "    found.push({x: r.left, y: r.top, w: r.width, h: r.height,"
+           "                hit: reaches(e, r.left + r.width / 2, r.top + r.height / 2), spot: spotOf(e, r),"
+           "                text: e.textContent || '', title: e.getAttribute('title') || '',"
+           "                src: e.getAttribute('src') || '', classes: String(e.className || '')});"
            "  }"
            "  return JSON.stringify(found);"
            "})(" + json(selector).dump() + ")";
 }
 
 // The page's elements moved into the X window's pixels; an element is hit when a click at its
-// centre reaches it inside the page and nothing of the window covers the page there.
+// centre reaches it inside the page and nothing of the window covers the page there, and its spot
+// is kept only where nothing of the window covers the page either.
 json placedElements(const std::string& found, GtkWidget* widget) {
     json elements = json::parse(found, nullptr, false);
     if (!elements.is_array()) return json{{"error", "the page answered no list of elements"}};
@@ -217,14 +239,21 @@ json placedElements(const std::string& found, GtkWidget* widget) {
     }
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(native, &sx, &sy);
+    auto reached = [&](double x, double y) {
+        GtkWidget* picked = gtk_widget_pick(GTK_WIDGET(native), x, y, GTK_PICK_DEFAULT);
+        return picked && (picked == widget || gtk_widget_is_ancestor(picked, widget));
+    };
     for (auto& element : elements) {
         const double x = bounds.origin.x + element.value("x", 0.0), y = bounds.origin.y + element.value("y", 0.0);
         const double w = element.value("w", 0.0), h = element.value("h", 0.0);
-        GtkWidget* picked = gtk_widget_pick(GTK_WIDGET(native), x + w / 2, y + h / 2, GTK_PICK_DEFAULT);
-        const bool reached = picked && (picked == widget || gtk_widget_is_ancestor(picked, widget));
         element["x"] = x + sx;
         element["y"] = y + sy;
-        element["hit"] = reached && element.value("hit", false);
+        element["hit"] = reached(x + w / 2, y + h / 2) && element.value("hit", false);
+        const json spot = element.value("spot", json());
+        if (spot.is_object()) {
+            const double px = bounds.origin.x + spot.value("x", 0.0), py = bounds.origin.y + spot.value("y", 0.0);
+            element["spot"] = reached(px, py) ? json{{"x", px + sx}, {"y", py + sy}} : json();
+        }
     }
     return json{{"elements", std::move(elements)}};
 }

@@ -108,7 +108,7 @@ class DemoService:
         self.address = _wait("the demo service to listen", listening, 20)
         context = ssl.create_default_context(cafile=self.authority)
         _wait("the demo service to answer over TLS",
-              lambda: urllib.request.urlopen(f"https://{self.address}/", context=context, timeout=2), 20)
+              lambda: urllib.request.urlopen(f"https://{self.address}/", context=context, timeout=bound(2)), 20)
         return self
 
     @property
@@ -119,7 +119,7 @@ class DemoService:
         """A POST on loopback to the service's own requests (/demo/updated/ID, /demo/hold, /demo/release)."""
         context = ssl.create_default_context(cafile=self.authority)
         request = urllib.request.Request(f"https://{self.address}{path}", data=b"", method="POST")
-        with urllib.request.urlopen(request, context=context, timeout=10) as reply:
+        with urllib.request.urlopen(request, context=context, timeout=bound(10)) as reply:
             if reply.status != 200:
                 raise StepFailed(f"the demo service answered {reply.status} to POST {path}")
 
@@ -204,7 +204,8 @@ class Program:
 
     def page(self, view_id, selector):
         """The elements matching a CSS selector in the page of the shown web view `view_id`, in
-        the window's pixels, with `hit` when a click at their centre reaches them."""
+        the window's pixels, with `hit` when a click at their centre reaches them and `spot` (x, y),
+        where a click reaches them with nothing else on top, or None."""
         reply = self._ask(f"page {view_id} {selector}")
         if "error" in reply:
             raise ValueError(reply["error"])
@@ -219,6 +220,25 @@ class Program:
             elements = self.page(view_id, selector)
             return elements if predicate(elements) else None
         return _wait(description, check, timeout)
+
+    def wait_page_still(self, description, view_id, selector, predicate=lambda elements: elements, moving=None,
+                        period=0.3, timeout=15):
+        """Waits until the page's elements matching `selector` satisfy `predicate` and have kept their
+        places over `period` seconds (scaled as the bounds are), while nothing matches `moving` (an
+        animation under way); returns them."""
+        held = {"since": None, "places": None}
+
+        def check():
+            if not self.tree()["settled"]:
+                return None
+            elements = self.page(view_id, selector)
+            places = [_place(e) for e in elements]
+            if not predicate(elements) or (moving and self.page(view_id, moving)) or places != held["places"]:
+                held.update(since=None, places=places)
+                return None
+            held["since"] = held["since"] or time.monotonic()
+            return elements if time.monotonic() - held["since"] >= bound(period) else None
+        return _wait(description + " holding still", check, timeout)
 
     def _ask(self, line):
         if self.process.poll() is not None:
@@ -277,6 +297,11 @@ class Program:
 
     def click(self, entry):
         self.click_at(entry["x"] + entry["w"] / 2, entry["y"] + entry["h"] / 2)
+
+    def click_spot(self, element):
+        """Clicks a page's element at its spot (Program.page): where the click reaches it, with no
+        other element on top there."""
+        self.click_at(element["spot"]["x"], element["spot"]["y"])
 
     def tap(self, description, timeout=15, until=None, until_says=None, **match):
         """Waits until a view that matches is drawn, holding still, where a click reaches it, then

@@ -20,7 +20,7 @@ import zipfile
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import DemoService, Journey, StepFailed, unexpected_console_lines  # noqa: E402
+from driver import DemoService, Journey, StepFailed, bound, unexpected_console_lines  # noqa: E402
 
 # The journeys of the other modules reuse this one's steps: they find it under its own name even
 # when it runs as the main program.
@@ -230,22 +230,27 @@ def open_catalogue_tour(program):
                 until_says="the tour's presentation")
 
 
-def preload_and_confirm(j):
-    """On a tour's presentation: preload, confirm, and close the "PreloadStarted" alert."""
+def preload_and_confirm(j, close_started=True):
+    """On a tour's presentation: preload, confirm, and close the "PreloadStarted" alert. Without
+    `close_started`, the alert is left for the download's end to replace, as a person who waits
+    does: a download that ends as the button is clicked puts its "DownloadComplete" alert where the
+    click lands, which would close that one instead. Only a journey that holds the download (the
+    demo service's held archives) can click that button at any moment."""
     j.program.tap("the preload button", id="btnPreload", until=lambda t: t["dialog"],
                   until_says="the download's confirmation")
     confirm = j.program.wait("the download's confirmation",
                              lambda t: t["dialog"] and len(t["dialog"]["buttons"]) == 2)
     j.shot("confirm")
     j.program.tap_dialog_button(confirm["dialog"]["buttons"][-1]["text"], closes=False)
-    # A small tour may be stored before its "PreloadStarted" alert is read: the program then puts
-    # its "DownloadComplete" alert in that one's place, and that one is left for the next step.
-    started = j.program.wait('the "PreloadStarted" alert',
-                             lambda t: dialog_says(t, "PreloadStarted") or dialog_says(t, "DownloadDoneMessage"))
+    if not close_started:
+        j.program.wait('the "PreloadStarted" alert, or the download\'s end replacing it',
+                       lambda t: dialog_says(t, "PreloadStarted") or dialog_says(t, "DownloadDoneMessage"))
+        j.shot("download-started")
+        return
+    started = j.program.wait('the "PreloadStarted" alert', lambda t: dialog_says(t, "PreloadStarted"))
     j.shot("download-started")
-    if dialog_says(started, "PreloadStarted"):
-        j.program.tap_dialog_button(started["dialog"]["buttons"][-1]["text"],
-                                    while_shown=lambda t: dialog_says(t, "PreloadStarted"))
+    j.program.tap_dialog_button(started["dialog"]["buttons"][-1]["text"],
+                                while_shown=lambda t: dialog_says(t, "PreloadStarted"))
 
 
 def download_complete(j):
@@ -279,7 +284,7 @@ def service_tour(service, tour):
     """The tour's record as the demo service serves it now (an updated tour in its new version)."""
     host, port = service.address.rsplit(":", 1)
     context = ssl.create_default_context(cafile=service.authority)
-    connection = http.client.HTTPSConnection(host, int(port), context=context, timeout=10)
+    connection = http.client.HTTPSConnection(host, int(port), context=context, timeout=bound(10))
     try:
         connection.request("GET", f"/public/webservice/getFullCircuit/{tour}?callback=no",
                            headers={"Host": WEB_SERVICE_HOST, "api-version": "1.1"})
@@ -405,7 +410,7 @@ def download_catalogue_tour(j, home):
     tour = pick_catalogue_tour(j)
 
     j.step("preload and confirm")
-    preload_and_confirm(j)
+    preload_and_confirm(j, close_started=False)
 
     j.step('the "DownloadComplete" alert')
     download_complete(j)

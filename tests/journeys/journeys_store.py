@@ -123,6 +123,38 @@ def cities_down_the_list(j, turns=20):
     return seen
 
 
+WORLD_MARKERS = ".leaflet-marker-icon.leaflet-interactive"
+# Leaflet marks its map pane while a pan or a zoom is animated.
+MAP_MOVING = ".leaflet-pan-anim .leaflet-marker-icon, .leaflet-zoom-anim .leaflet-marker-icon"
+
+
+def tap_world_marker(j):
+    """As a person taps a tour on the world map: waits until the map has stopped moving, taps a
+    marker where no other marker covers it, and taps again (twice at most) when no popup came. The
+    popup must show the tapped marker's tour, with its picture; returns that tour's title."""
+    for attempt in range(3):
+        markers = j.program.wait_page_still("the world map's markers, one with a spot no other covers", "webView",
+                                            WORLD_MARKERS, lambda found: [m for m in found if m["spot"]],
+                                            moving=MAP_MOVING, timeout=30)
+        marker = next(m for m in markers if m["spot"])
+        j.shot("world-map")
+        j.program.click_spot(marker)
+        try:
+            popup = j.program.wait_page(f'the popup of the tapped marker "{marker["title"]}"', "webView",
+                                        ".leaflet-popup .tq-title", lambda found: found and found[0]["hit"],
+                                        timeout=15 if attempt == 2 else 3)
+        except StepFailed:
+            if attempt == 2:
+                raise
+            continue
+        title = popup[0]["text"]
+        if title != marker["title"]:
+            raise StepFailed(f'a tap on the marker of "{marker["title"]}" opened the popup of "{title}"')
+        j.program.wait_page_still(f'the popup of "{title}" showing its picture', "webView", ".leaflet-popup img",
+                                  moving=MAP_MOVING)
+        return title
+
+
 def close_alert_saying(j, key):
     tree = j.program.wait(f'the alert "{key}"', lambda t: base.dialog_says(t, key), timeout=20)
     j.shot(key)
@@ -139,7 +171,7 @@ def download_first_tour(j, home):
     """From the home screen: the catalogue's first tour downloaded and stored; its id. It ends on
     the home screen."""
     tour = base.pick_catalogue_tour(j)
-    base.preload_and_confirm(j)
+    base.preload_and_confirm(j, close_started=False)
     base.download_complete(j)
     base.check_stored(home, tour)
     back_to_home(j)
@@ -240,16 +272,11 @@ def journey_search(j, build, work):
 
         j.step("on the world map: tap a marker, then its tour")
         choose_segment(j, "segmentTypeSearch", 1, "search kinds (world map)")
-        markers = j.program.wait_page("the world map's markers, one where a click reaches it", "webView",
-                                      ".leaflet-marker-icon", lambda found: [m for m in found if m["hit"]], timeout=30)
-        j.shot("world-map")
-        j.program.click(next(m for m in markers if m["hit"]))
-        title = j.program.wait_page("the marker's popup with its tour's title", "webView", ".leaflet-popup .tq-title",
-                                    lambda found: found and found[0]["hit"])[0]["text"]
+        title = tap_world_marker(j)
         j.shot("world-map-popup")
-        opener = j.program.wait_page("the popup's open button", "webView", ".leaflet-popup .tq-open",
-                                     lambda found: found and found[0]["hit"])[0]
-        j.program.click(opener)
+        opener = j.program.wait_page_still("the popup's open button", "webView", ".leaflet-popup .tq-open",
+                                           lambda found: found and found[0]["spot"], moving=MAP_MOVING)[0]
+        j.program.click_spot(opener)
         j.program.wait(f'the presentation of "{title}"', lambda t: t["screen"] == "TourDetailController", timeout=20)
         j.program.wait_view(f'the presentation\'s title "{title}"', clickable=True, id="lblTitle", text=title)
         j.shot("world-map-tour")

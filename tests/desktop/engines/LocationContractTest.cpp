@@ -60,8 +60,9 @@ TEST_P(LocationContract, AGivenLocationGivesOneUpdate) {
     manager.setDelegate(&delegate);
     manager.requestWhenInUseAuthorization();
     if (!harness.real()) service.driver().grant();
-    harness.pass(0.05);
-    EXPECT_EQ(service.authorizationStatus(), LocationAuthorizationStatus::authorizedWhenInUse);
+    EXPECT_TRUE(harness.waitFor(
+        [&] { return service.authorizationStatus() == LocationAuthorizationStatus::authorizedWhenInUse; }, 5,
+        "the authorisation"));
     const auto started = std::chrono::steady_clock::now();
     manager.startUpdatingLocation();
     if (!harness.real()) service.driver().deliverLocation(46.8124, -71.2036);

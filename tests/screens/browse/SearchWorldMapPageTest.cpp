@@ -5,6 +5,7 @@
 
 #include "screens/browse/WorldMapBridge.h"
 #include "support/HeadlessBrowser.h"
+#include "support/TestPng.h"
 
 namespace tq::test {
 namespace {
@@ -131,6 +132,56 @@ harness.scenario(async function () {
         EXPECT_TRUE(outcome["opened"]);
         EXPECT_EQ(outcome["navigations"], nlohmann::json::array({std::string("js-frame:") + ids[i]}));
     }
+}
+
+// A marker near the map's top edge: its popup opens sized for its title, then its picture arrives
+// and makes it taller. The whole popup is panned into view again and stays open.
+TEST(SearchWorldMapPage, APopupWhosePictureArrivesLateIsPannedIntoViewAgain) {
+    PoiMap tour = marker("1234", "Old port", "48.1", "-1.5");
+    tour.circuit_imagepath = "https://www.trelvoquest.fr/circuits/thumbHD/1234.jpg";
+    auto json = worldMapMarkersJson({tour});
+    ASSERT_TRUE(json);
+    PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
+    page.writeFile("arrived.png", makePng(300, 200, [](int, int) { return Rgba{40, 120, 200, 255}; }));
+    auto run = page.run(R"(
+harness.scenario(async function () {
+  )" + call(worldMapInitializeCall(*json, "tiles/{z}/{x}/{y}.png", false)) + R"(;
+  // The browser draws next to no frames in virtual time, so an animated pan would not end: the
+  // map's pans are made at once, where their animation would have ended.
+  var panBy = map.panBy;
+  map.panBy = function (offset, options) { return panBy.call(this, offset, L.extend({}, options, { animate: false })); };
+  var place = map.latLngToContainerPoint([48.1, -1.5]);
+  map.panBy([0, place.y - 60]);
+  await harness.wait(100);
+  var tapped = harness.tap(document.querySelector('.leaflet-marker-icon'));
+  await harness.wait(500);
+  var box = document.querySelector('.leaflet-popup .tq-tour');
+  if (!box) { return { tapped: tapped, opened: false }; }
+  var before = box.getBoundingClientRect().top;
+  var picture = box.querySelector('img');
+  await new Promise(function (arrived) {
+    picture.addEventListener('load', arrived);
+    picture.src = 'arrived.png';
+  });
+  await harness.wait(500);
+  var shown = document.querySelector('.leaflet-popup .tq-tour');
+  var mapBox = document.getElementById('map').getBoundingClientRect();
+  return { tapped: tapped, opened: true, before: before, stillOpen: !!shown,
+           top: shown ? shown.getBoundingClientRect().top - mapBox.top : null,
+           pictureHeight: picture.getBoundingClientRect().height,
+           titleReachable: shown ? harness.reachable(shown.querySelector('.tq-title')) : false };
+});)");
+    ASSERT_TRUE(run.ok) << run.failure;
+    auto report = nlohmann::json::parse(run.report);
+    ASSERT_FALSE(report.contains("failure")) << report.dump();
+    const auto& result = report["result"];
+    ASSERT_TRUE(result["tapped"]);
+    ASSERT_TRUE(result["opened"]);
+    EXPECT_TRUE(result["stillOpen"]);
+    EXPECT_GT(result["pictureHeight"].get<double>(), 50) << "the picture takes room in the popup";
+    EXPECT_GE(result["before"].get<double>(), 0) << "the popup opened inside the map";
+    EXPECT_GE(result["top"].get<double>(), 0) << "the popup's top is left off the map: " << result.dump();
+    EXPECT_TRUE(result["titleReachable"]);
 }
 
 TEST(SearchWorldMapPage, ShowsRemovesAndCentresOnThePosition) {
