@@ -118,6 +118,25 @@ TEST(DemoMarkUpdatedTest, APostMarksATourWithOrWithoutABody) {
     EXPECT_EQ(unknown.body, "no such tour\n");
 }
 
+// A start refused for one unknown tour marks none of the others.
+TEST(DemoMarkUpdatedTest, AStartRefusedForAnUnknownTourMarksNone) {
+    TempDir state;
+    DemoServiceProcess refused({.arguments = {"--updated", "9101", "--updated", "12"}, .state = state.path()});
+    EXPECT_FALSE(refused.listening());
+    EXPECT_NE(refused.output().find("--updated 12: no such tour"), std::string::npos) << refused.output();
+
+    DemoServiceProcess service({.state = state.path()});
+    ASSERT_TRUE(service.listening()) << service.output();
+    std::string form = "tours%5B%5D%5Bid%5D=9101&tours%5B%5D%5Bdate%5D=2026-11-02%2009%3A30%3A00";
+    auto reply = exchange(service, {ProductSites::french,
+                                    "POST /public/webservice/isUpdatesAvailableIos HTTP/1.1\r\nHost: " +
+                                        std::string(ProductSites::french) +
+                                        "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                        "Content-Length: " + std::to_string(form.size()) + "\r\nConnection: close\r\n",
+                                    form});
+    EXPECT_EQ(reply.body, R"({"results":[],"status":"success"})");
+}
+
 // Every picture a screen asks for of a tour (the catalogue's thumbnail, the main picture a
 // presentation and a download fetch) exists for the updated version as for the others.
 TEST(DemoMarkUpdatedTest, AnUpdatedTourKeepsItsPictures) {

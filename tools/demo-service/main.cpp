@@ -124,9 +124,11 @@ int main(int argc, char** argv) {
         }
         fs::create_directories(options.state);
         tq::demo::DemoCatalogue catalogue(options.data / "catalogue.json", options.state / "demo-service.sqlite");
+        // All checked before any is marked: a refused start leaves the state as it was.
         for (const auto& id : options.updated) {
-            if (!catalogue.markUpdated(id)) return fail("--updated " + id + ": no such tour");
+            if (!catalogue.hasTour(id)) return fail("--updated " + id + ": no such tour");
         }
+        for (const auto& id : options.updated) catalogue.markUpdated(id);
         // The authority the folder already holds: a client that trusts it keeps reaching its service.
         auto certificates = tq::demo::certificatesInState(options.state);
         tq::demo::DemoService service(options.data, catalogue, certificates.server);
