@@ -31,7 +31,7 @@ public:
         ASSERT_TRUE(writeFileAtomically(root.path() / "outside/secret.txt", kSecret));
         ASSERT_TRUE(writeFileAtomically(root.path() / "secret.txt", kSecret));
         fs::create_directory_symlink("../../outside", data / "www/outside");
-        service = std::make_unique<DemoServiceProcess>(DemoServiceProcess::Options{data, {}, 0});
+        service = std::make_unique<DemoServiceProcess>(DemoServiceProcess::Options{.data = data});
         ASSERT_TRUE(service->listening()) << service->output();
     }
 

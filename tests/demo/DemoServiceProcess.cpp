@@ -32,10 +32,10 @@ std::optional<int> statusOf(int waitStatus) {
 
 }  // namespace
 
-DemoServiceProcess::DemoServiceProcess(Options options) {
+DemoServiceProcess::DemoServiceProcess(Options options) : stateFolder_(options.state.value_or(state_.path())) {
     std::signal(SIGPIPE, SIG_IGN);  // a service that hangs up must not end the test program
     std::vector<std::string> arguments = {TQ_DEMO_SERVICE_PROGRAM, "--port", std::to_string(options.port), "--data",
-                                          options.data.string(), "--state", state_.path().string()};
+                                          options.data.string(), "--state", stateFolder_.string()};
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
     auto outputFile = state_.path() / "output.txt";
     pid_ = fork();

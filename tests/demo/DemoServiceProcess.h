@@ -19,6 +19,8 @@ public:
         std::filesystem::path data = TQ_DEMO_DATA_DIR;
         std::vector<std::string> arguments{};  // more options for the program
         int port = 0;
+        // A state folder shared with other services; by default one of its own.
+        std::optional<std::filesystem::path> state{};
     };
 
     DemoServiceProcess() : DemoServiceProcess(Options{}) {}
@@ -31,8 +33,8 @@ public:
     bool listening() const { return port_ > 0; }
     int port() const { return port_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::filesystem::path authority() const { return state_.path() / "authority.pem"; }
-    std::filesystem::path stateFolder() const { return state_.path(); }
+    std::filesystem::path authority() const { return stateFolder_ / "authority.pem"; }
+    std::filesystem::path stateFolder() const { return stateFolder_; }
     std::optional<int> exitStatus() const { return exitStatus_; }
     // Everything the program printed so far.
     std::string output() const;
@@ -45,7 +47,8 @@ public:
     int stop();
 
 private:
-    TempDir state_;
+    TempDir state_;  // its own state, and where its output goes
+    std::filesystem::path stateFolder_;
     pid_t pid_ = -1;
     int port_ = 0;
     std::optional<int> exitStatus_;

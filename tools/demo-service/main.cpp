@@ -6,9 +6,9 @@
 //
 // --port      the loopback port to listen on (default 0: a free one, printed when listening)
 // --data      the generated sample tours (default: the "data" folder beside the program)
-// --state     the service's own folder: ratings and updated tours (SQLite), its certificate, the
-//             authority a client trusts (authority.pem) and the address it listens on
-//             (endpoint); default: the "state" folder beside the program
+// --state     the service's own folder: ratings and updated tours (SQLite), its certificates and
+//             the authority a client trusts (authority.pem), kept from one start to the next, and
+//             the address it listens on (endpoint); default: the "state" folder beside the program
 // --updated   marks a tour as updated before serving, so the application's update check finds it
 // --hold-archives  starts with the archive gate closed: a tile archive's reply stops halfway,
 //             printing "holding archive NAME", until a POST to /demo/release on loopback (a POST
@@ -31,7 +31,7 @@
 
 #include "DemoCatalogue.h"
 #include "DemoService.h"
-#include "LocalCertificates.h"
+#include "ServiceState.h"
 
 namespace fs = std::filesystem;
 
@@ -82,17 +82,11 @@ bool parse(int argc, char** argv, Options& options) {
     return true;
 }
 
-// Written whole or not at all, so a client never reads half a certificate.
-void writeAtomically(const fs::path& path, const std::string& text, fs::perms permissions) {
-    fs::path temporary = path;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << text;
-        if (!out) throw std::runtime_error("cannot write " + temporary.string());
-    }
-    fs::permissions(temporary, permissions);
-    fs::rename(temporary, path);
+// Removes the published address unless another service on the same folder has published its own since.
+void withdrawEndpoint(const fs::path& endpoint, const std::string& address) {
+    std::ifstream in(endpoint);
+    std::string line;
+    if (std::getline(in, line) && line == address) fs::remove(endpoint);
 }
 
 int fail(const std::string& why) {
@@ -123,36 +117,37 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     fs::path endpoint;
+    std::string address;
     try {
         if (!fs::is_regular_file(options.data / "catalogue.json")) {
             return fail("no sample tours in " + options.data.string() + " (build the target tq_demo_data)");
         }
         fs::create_directories(options.state);
         tq::demo::DemoCatalogue catalogue(options.data / "catalogue.json", options.state / "demo-service.sqlite");
+        // All checked before any is marked: a refused start leaves the state as it was.
         for (const auto& id : options.updated) {
-            if (!catalogue.markUpdated(id)) return fail("--updated " + id + ": no such tour");
+            if (!catalogue.hasTour(id)) return fail("--updated " + id + ": no such tour");
         }
-        // A fresh authority on every start; the client trusts the file written here.
-        auto certificates = tq::local::issueLocalCertificates(tq::demo::serviceHostNames());
-        writeAtomically(options.state / "authority.pem", certificates.authority.certificatePem, fs::perms::owner_read |
-                        fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        for (const auto& id : options.updated) catalogue.markUpdated(id);
+        // The authority the folder already holds: a client that trusts it keeps reaching its service.
+        auto certificates = tq::demo::certificatesInState(options.state);
         tq::demo::DemoService service(options.data, catalogue, certificates.server);
         service.holdArchives(options.holdArchives);
         int port = service.start(options.port);
         if (port < 0) return fail("cannot listen on 127.0.0.1:" + std::to_string(options.port) + ": the port is taken");
-        std::string address = "127.0.0.1:" + std::to_string(port);
+        address = "127.0.0.1:" + std::to_string(port);
         endpoint = options.state / "endpoint";
-        writeAtomically(endpoint, address + "\n", fs::perms::owner_read | fs::perms::owner_write |
+        tq::demo::writeAtomically(endpoint, address + "\n", fs::perms::owner_read | fs::perms::owner_write |
                         fs::perms::group_read | fs::perms::others_read);
         std::cout << "trelvoquest-demo-service: listening on " << address << ", authority "
                   << fs::absolute(options.state / "authority.pem").string() << std::endl;
         int signal = 0;
         sigwait(&stopSignals, &signal);
         service.stop();
-        fs::remove(endpoint);
+        withdrawEndpoint(endpoint, address);
         return 0;
     } catch (const std::exception& error) {
-        if (!endpoint.empty()) fs::remove(endpoint);
+        if (!endpoint.empty()) withdrawEndpoint(endpoint, address);
         return fail(error.what());
     }
 }

@@ -38,6 +38,9 @@ struct Options {
     bool reportFirstFrame = false;
     bool headless = false;
     bool nativeMap = false;
+    bool help = false;
+    // For the run command: go no further than handing the link to a program already running.
+    bool handOverOnly = false;
     tq::desktop::DeviceChoice device = tq::desktop::DeviceChoice::tablet();
     tq::ServiceChoice service = tq::ServiceChoice::unset;
     // The window's real engines: sinks from TQ_AUDIO_SINK and TQ_VIDEO_SINK, the rest from the options.
@@ -78,6 +81,10 @@ const OptionSpec kOptions[] = {
      [](Options& o, const char* v) { return o.inspectSocket = v, true; }},
     {"--report-first-frame", nullptr, "for benchmarks: prints \"first frame\" on standard output once the window is drawn",
      [](Options& o, const char*) { return o.reportFirstFrame = true; }},
+    {"--hand-over-only", nullptr,
+     "for the run command: only reads the options and hands --open-url to the program already running; "
+     "status 0 when it took the link, 3 when a full start is needed",
+     [](Options& o, const char*) { return o.handOverOnly = true; }},
     {"--headless", nullptr, "runs the application with no window", [](Options& o, const char*) { return o.headless = true; }},
     {"--native-map", nullptr, "a tour's map opens on the native map instead of the web map",
      [](Options& o, const char*) { return o.nativeMap = true; }},
@@ -104,9 +111,19 @@ const OptionSpec kOptions[] = {
      [](Options& o, const char* v) { return readEngineOption(o, "--routing-service", v); }},
 };
 
-// Reads the options; on a refused one, returns the line that says what is wrong with it.
+// What --hand-over-only answers when nothing took the link, or there was none to hand over.
+constexpr int kFullStartNeeded = 3;
+
+bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// Reads the options; on a refused one, returns the line that says what is wrong with it. A request
+// for help ends the reading: the rest is not looked at.
 std::optional<std::string> parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
+        if (isHelp(argv[i])) {
+            options.help = true;
+            return std::nullopt;
+        }
         const OptionSpec* spec = nullptr;
         for (const auto& candidate : kOptions) {
             if (argv[i] == std::string(candidate.name)) spec = &candidate;
@@ -125,15 +142,18 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& options)
     return std::nullopt;
 }
 
-void printUsage() {
-    std::cerr << "usage: trelvoquest";
+void printUsage(std::ostream& out) {
+    out << "usage: trelvoquest [-h|--help]";
     for (const auto& spec : kOptions) {
-        std::cerr << " [" << spec.name << (spec.argument ? std::string(" ") + spec.argument : "") << "]";
+        out << " [" << spec.name << (spec.argument ? std::string(" ") + spec.argument : "") << "]";
     }
-    std::cerr << "\n";
+    out << "\n";
+    auto line = [&out](const std::string& left, const char* help) {
+        out << "  " << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << help << "\n";
+    };
+    line("-h, --help", "prints this usage and quits");
     for (const auto& spec : kOptions) {
-        std::string left = std::string(spec.name) + (spec.argument ? std::string(" ") + spec.argument : "");
-        std::cerr << "  " << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << spec.help << "\n";
+        line(std::string(spec.name) + (spec.argument ? std::string(" ") + spec.argument : ""), spec.help);
     }
 }
 
@@ -195,14 +215,19 @@ int runProgram(int argc, char** argv) {
     Options options;
     if (auto fault = parseOptions(argc, argv, options)) {
         std::cerr << "trelvoquest: " << *fault << "\n";
-        printUsage();
+        printUsage(std::cerr);
         return 2;
+    }
+    if (options.help) {
+        printUsage(std::cout);
+        return 0;
     }
     if (options.openURL && !options.headless &&
         tq::desktop::handLinkToRunningProgram(tq::desktop::defaultLinkSocketPath(), *options.openURL)) {
         std::cerr << "trelvoquest: the link went to the program already running\n";
         return 0;
     }
+    if (options.handOverOnly) return kFullStartNeeded;
     if (!options.headless && !tq::desktop::openDisplay()) {
         std::cerr << "trelvoquest: cannot open a display for the window; run it with --headless to go without one\n";
         return 2;

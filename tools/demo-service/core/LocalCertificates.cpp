@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -79,7 +80,43 @@ CertificatePem toPem(X509* cert, EVP_PKEY* key) {
     return out;
 }
 
+CertPtr certificateFrom(const std::string& pem) {
+    BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    return CertPtr(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+}
+
+KeyPtr keyFrom(const std::string& pem) {
+    BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    return KeyPtr(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+}
+
+// The certificate and its own key, valid from now until `days` from now.
+bool usablePair(X509* cert, EVP_PKEY* key, int days) {
+    if (!cert || !key || X509_check_private_key(cert, key) != 1) return false;
+    time_t now = time(nullptr);
+    time_t later = now + static_cast<time_t>(days) * 24 * 3600;
+    return X509_cmp_time(X509_get0_notBefore(cert), &now) < 0 && X509_cmp_time(X509_get0_notAfter(cert), &later) > 0;
+}
+
 }  // namespace
+
+bool stillServes(const LocalCertificates& certificates, const std::vector<std::string>& hostNames, int days) {
+    auto authority = certificateFrom(certificates.authority.certificatePem);
+    auto authorityKey = keyFrom(certificates.authority.privateKeyPem);
+    auto server = certificateFrom(certificates.server.certificatePem);
+    auto serverKey = keyFrom(certificates.server.privateKeyPem);
+    if (!usablePair(authority.get(), authorityKey.get(), days) || !usablePair(server.get(), serverKey.get(), days)) {
+        return false;
+    }
+    if (X509_check_issued(authority.get(), server.get()) != X509_V_OK ||
+        X509_verify(server.get(), X509_get0_pubkey(authority.get())) != 1) {
+        return false;
+    }
+    for (const auto& host : hostNames) {
+        if (X509_check_host(server.get(), host.c_str(), host.size(), 0, nullptr) != 1) return false;
+    }
+    return true;
+}
 
 CertificatePem selfSignedCertificate(const std::vector<std::string>& hostNames) {
     KeyPtr key(EVP_EC_gen("P-256"));

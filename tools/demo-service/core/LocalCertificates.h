@@ -23,4 +23,9 @@ struct LocalCertificates {
 };
 LocalCertificates issueLocalCertificates(const std::vector<std::string>& hostNames);
 
+// Whether `certificates` can still serve the given host names for at least `days` more days: each
+// key belongs to its certificate, the authority signed the server's certificate, and the server's
+// certificate names every host.
+bool stillServes(const LocalCertificates& certificates, const std::vector<std::string>& hostNames, int days);
+
 }  // namespace tq::local

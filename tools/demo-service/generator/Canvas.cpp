@@ -33,6 +33,9 @@ char foldedLetter(unsigned codepoint) {
     return '?';
 }
 
+// stb_easy_font's letters, descenders included, stand within 10 units of a 12-unit line.
+constexpr double kLineHeight = 12, kGlyphHeight = 10;
+
 }  // namespace
 
 Colour Colour::mixed(Colour other, double t) const {
@@ -151,15 +154,9 @@ double Canvas::textWidth(std::string_view utf8, double scale) const {
     return stb_easy_font_width(ascii.data()) * scale;
 }
 
-double Canvas::paragraph(double x, double y, std::string_view utf8, double scale, double maxWidth, Colour colour) {
+std::vector<std::string> Canvas::lines(std::string_view utf8, double scale, double maxWidth) const {
+    std::vector<std::string> out;
     std::string line, word;
-    double top = y;
-    auto flush = [&] {
-        if (line.empty()) return;
-        text(x, y, line, scale, colour);
-        y += 12 * scale;
-        line.clear();
-    };
     std::string words(utf8);
     words += ' ';
     for (char c : words) {
@@ -169,15 +166,37 @@ double Canvas::paragraph(double x, double y, std::string_view utf8, double scale
         }
         std::string candidate = line.empty() ? word : line + " " + word;
         if (!line.empty() && textWidth(candidate, scale) > maxWidth) {
-            flush();
+            out.push_back(line);
             line = word;
         } else {
             line = candidate;
         }
         word.clear();
     }
-    flush();
+    if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+double Canvas::paragraph(double x, double y, std::string_view utf8, double scale, double maxWidth, Colour colour,
+                         bool centred) {
+    double top = y;
+    for (const auto& line : lines(utf8, scale, maxWidth)) {
+        double indent = centred ? std::max(0.0, std::floor((maxWidth - textWidth(line, scale)) / 2)) : 0;
+        text(x + indent, y, line, scale, colour);
+        y += kLineHeight * scale;
+    }
     return y - top;
+}
+
+double Canvas::fittingScale(std::string_view utf8, double scale, double smallest, double maxWidth,
+                            double maxHeight) const {
+    for (; scale > smallest; scale -= 0.5) {
+        auto broken = lines(utf8, scale, maxWidth);
+        bool fits = broken.size() * kLineHeight * scale - (kLineHeight - kGlyphHeight) * scale <= maxHeight;
+        for (const auto& line : broken) fits = fits && textWidth(line, scale) <= maxWidth;
+        if (fits) return scale;
+    }
+    return smallest;
 }
 
 Canvas Canvas::scaledTo(int width, int height) const {

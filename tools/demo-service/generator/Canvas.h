@@ -31,8 +31,15 @@ public:
     // Letters outside ASCII are written without their accents.
     void text(double x, double y, std::string_view utf8, double scale, Colour colour);
     double textWidth(std::string_view utf8, double scale) const;
-    // The text broken into lines no wider than `maxWidth`; returns the height used.
-    double paragraph(double x, double y, std::string_view utf8, double scale, double maxWidth, Colour colour);
+    // The text broken into lines no wider than `maxWidth`, each centred in that width when asked;
+    // returns the height used.
+    double paragraph(double x, double y, std::string_view utf8, double scale, double maxWidth, Colour colour,
+                     bool centred = false);
+    // The lines `paragraph` breaks the text into.
+    std::vector<std::string> lines(std::string_view utf8, double scale, double maxWidth) const;
+    // The largest scale, from `scale` down in half steps to `smallest`, at which the text's lines
+    // all fit in `maxWidth` and their height in `maxHeight` (the smallest when none does).
+    double fittingScale(std::string_view utf8, double scale, double smallest, double maxWidth, double maxHeight) const;
 
     // The picture scaled down to the given size (a box filter).
     Canvas scaledTo(int width, int height) const;

@@ -18,6 +18,7 @@
 
 #include "Canvas.h"
 #include "SampleMedia.h"
+#include "SamplePictures.h"
 #include "TileMaps.h"
 
 namespace fs = std::filesystem;
@@ -79,37 +80,8 @@ std::string word(const std::string& key, const std::string& language) { return k
 // service names the same path.
 std::string updatedPicturePath(const std::string& id) { return "circuits/resized/" + id + "_updated.jpg"; }
 
-Canvas mainPicture(const std::string& title, const std::string& city, Colour colour) {
-    Canvas picture(1024, 640, colour);
-    picture.verticalGradient(colour.mixed({255, 255, 255}, 0.55), colour.mixed({0, 0, 0}, 0.2));
-    // A skyline of roofs and towers in front of a sun.
-    picture.fillCircle(800, 220, 90, colour.mixed({255, 240, 200}, 0.8));
-    for (int k = 0; k < 16; ++k) {
-        double w = 40 + (k * 37) % 50, h = 120 + (k * 71) % 180;
-        picture.fillRect(k * 66 - 10, 640 - h, w + 30, h, colour.mixed({30, 30, 40}, 0.55 + 0.03 * (k % 4)));
-    }
-    picture.fillRect(0, 420, 1024, 220, colour.mixed({20, 20, 30}, 0.6));
-    picture.paragraph(48, 460, title, 5, 928, {255, 255, 255});
-    picture.text(48, 48, city, 4, colour.mixed({0, 0, 0}, 0.6));
-    return picture;
-}
-
-Canvas contentPicture(const std::string& title, const std::string& caption, Colour colour) {
-    Canvas picture(1600, 1066, colour);
-    picture.verticalGradient(colour.mixed({255, 255, 255}, 0.7), colour.mixed({255, 255, 255}, 0.2));
-    // A facade: a gable, windows in rows, a door.
-    picture.fillRect(400, 380, 800, 686, colour.mixed({60, 40, 30}, 0.35));
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 5; ++col) {
-            picture.fillRect(450 + col * 150, 440 + row * 170, 90, 120, colour.mixed({250, 245, 230}, 0.85));
-        }
-    }
-    picture.fillRect(730, 900, 140, 166, colour.mixed({0, 0, 0}, 0.6));
-    picture.fillCircle(800, 330, 110, colour.mixed({60, 40, 30}, 0.5));
-    picture.paragraph(60, 60, title, 6, 1480, colour.mixed({0, 0, 0}, 0.7));
-    picture.paragraph(60, 170, caption, 3, 1480, colour.mixed({0, 0, 0}, 0.55));
-    return picture;
-}
+// A tour's catalogue thumbnail, under the site itself: its main picture's name in circuits/thumbHD/.
+fs::path thumbnailPath(const std::string& pictureName) { return fs::path("circuits") / "thumbHD" / pictureName; }
 
 // An equirectangular picture, twice as wide as high: the horizon across the middle, the four
 // cardinal points where they fall, a ring of buildings all the way round.
@@ -387,9 +359,13 @@ struct Generator {
             // The service gives a tour marked as updated this picture of its own, so that the
             // updated version's files differ from the stored ones.
             Canvas updated = mainPicture(title, cityName, colour.mixed({0, 0, 0}, 0.35));
+            // The updated version keeps a thumbnail too, where the catalogue asks for it.
+            const std::string updatedPath = updatedPicturePath(id);
             bool ok = writeBytes(out.site() / "public" / "assets" / imagepath, picture.jpeg()) &&
-                      writeBytes(out.site() / "public" / "assets" / updatedPicturePath(id), updated.jpeg()) &&
-                      writeBytes(out.site() / "circuits" / "thumbHD" / (id + ".jpg"), picture.scaledTo(400, 250).jpeg());
+                      writeBytes(out.site() / "public" / "assets" / updatedPath, updated.jpeg()) &&
+                      writeBytes(out.site() / thumbnailPath(id + ".jpg"), picture.scaledTo(400, 250).jpeg()) &&
+                      writeBytes(out.site() / thumbnailPath(fs::path(updatedPath).filename().string()),
+                                 updated.scaledTo(400, 250).jpeg());
             return ok ? std::string() : "cannot write the pictures of " + id;
         });
         std::vector<MapPoint> mapPoints;

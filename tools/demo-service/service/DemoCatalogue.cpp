@@ -409,6 +409,11 @@ std::string DemoCatalogue::updateCheck(const std::string& tourId, const std::str
     return success(Json::array());
 }
 
+bool DemoCatalogue::hasTour(const std::string& tourId) {
+    std::lock_guard lock(mutex_);
+    return find(tourId) != nullptr;
+}
+
 bool DemoCatalogue::markUpdated(const std::string& tourId) {
     std::lock_guard lock(mutex_);
     const auto* tour = find(tourId);

@@ -32,6 +32,8 @@ public:
 
     // Marks a tour as changed: its moderation date moves to now. False for an unknown tour.
     bool markUpdated(const std::string& tourId);
+    // Whether the catalogue has this tour.
+    bool hasTour(const std::string& tourId);
 
     static std::string failure();  // {"results":[],"status":"error"}
 

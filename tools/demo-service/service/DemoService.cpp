@@ -109,6 +109,15 @@ DemoService::DemoService(std::filesystem::path dataFolder, DemoCatalogue& catalo
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { route(request, response); };
     server_->Get(".*", handler);
     server_->Post(".*", handler);
+    // A request that announces neither a length nor chunks has no body (as HTTP/1.1 reads it):
+    // answered at once, rather than waiting for the client to close a connection it keeps open.
+    server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        if (request.method != "POST" || request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        route(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     auto refuse = [](const httplib::Request&, httplib::Response& response) {
         reply(response, 405, DemoCatalogue::failure());
     };
