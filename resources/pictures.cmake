@@ -56,9 +56,10 @@ function(tq_language_pictures prefix suffix source)
   set(bundle_outputs ${bundle_outputs} PARENT_SCOPE)
 endfunction()
 
-# The home screen: still backgrounds (the first frame of its videos), logo and entry buttons.
-tq_picture(background home-background.svg WIDTH 768 HEIGHT 1024)
-tq_picture(background-land home-background.svg WIDTH 1024 HEIGHT 768)
+# The home screen: still backgrounds (the first frame of its videos, at their proportions), logo
+# and entry buttons.
+tq_picture(background home-background.svg WIDTH 540 HEIGHT 960)
+tq_picture(background-land home-background.svg WIDTH 960 HEIGHT 540)
 tq_picture(trelvo-en logo.svg KEY LogoTagline LANGUAGE EN)
 tq_picture(trelvo-fr logo.svg KEY LogoTagline LANGUAGE FR)
 foreach(button about search favoris catalog)

@@ -34,6 +34,7 @@ button.tq-bar-button { padding: 2px 8px; min-height: 0; border: none; background
               box-shadow: 0 2px 8px rgba(0, 0, 0, 0.4); color: black; }
 .tq-callout-title { font-weight: bold; font-size: 15px; }
 .tq-callout-subtitle { font-size: 13px; color: #555555; }
+.tq-presented-screen { background-color: white; }
 .tq-popover { background-color: white; box-shadow: 0 2px 12px rgba(0, 0, 0, 0.35); }
 .tq-progress { background-color: rgba(0, 0, 0, 0.75); border-radius: 14px; padding: 20px; color: white; }
 .tq-cell-selected { background-color: rgba(0, 0, 0, 0.12); }
@@ -173,9 +174,15 @@ bool DesktopWindow::goBack() {
     if (presenters_->cancel()) return true;
     auto* nav = visibleNavigation(*tree_);
     auto shown = nav ? nav->topViewController() : tree_->topPresentedViewController();
+    // A screen may close something of its own first (a panel over a map).
     if (shown && shown->accessibilityPerformEscape()) return true;
-    if (nav) return nav->tapBackButton();
-    return false;
+    if (nav && nav->tapBackButton()) return true;
+    // A screen presented over the others, with no screen of its own to go back to, is closed as
+    // its own dismissal closes it.
+    auto top = tree_->topPresentedViewController();
+    if (!top || !top->presentingViewController()) return false;
+    top->dismiss(true);
+    return true;
 }
 
 }  // namespace tq::desktop

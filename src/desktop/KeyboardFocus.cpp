@@ -94,9 +94,15 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
                                                  self->focusChanged();
                                              }),
                                              this);
+    focusVisibleHandler_ = g_signal_connect_swapped(window_, "notify::focus-visible", G_CALLBACK(+[](KeyboardFocus* self) {
+                                                        self->focusVisibleChanged();
+                                                    }),
+                                                    this);
+    gtk_window_set_focus_visible(window_, FALSE);
 }
 
 KeyboardFocus::~KeyboardFocus() {
+    g_signal_handler_disconnect(window_, focusVisibleHandler_);
     g_signal_handler_disconnect(window_, focusHandler_);
     gtk_widget_remove_controller(GTK_WIDGET(window_), keys_);
 }
@@ -171,6 +177,7 @@ void KeyboardFocus::move(bool forward) {
     if (at >= 0 && moveAlongTable(stops[std::size_t(at)], forward)) return;
     const long next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : -1) + count) % count;
     gtk_widget_grab_focus(stops[std::size_t(next)]);
+    movedByKeyboard_ = true;
     gtk_window_set_focus_visible(window_, TRUE);
 }
 
@@ -197,6 +204,7 @@ bool KeyboardFocus::moveAlongTable(GtkWidget* from, bool forward) {
     GtkWidget* widget = shown ? mirror_.widgetFor(*shown) : nullptr;
     if (!widget || !gtk_widget_get_mapped(widget)) return false;
     gtk_widget_grab_focus(widget);
+    movedByKeyboard_ = true;
     gtk_window_set_focus_visible(window_, TRUE);
     return true;
 }
@@ -228,6 +236,15 @@ std::shared_ptr<TextField> KeyboardFocus::fieldOf(GtkWidget* widget) const {
         if (auto view = mirror_.viewFor(w)) return inEntry ? std::dynamic_pointer_cast<TextField>(view) : nullptr;
     }
     return nullptr;
+}
+
+// GTK shows the outline on any key press; here only Tab's moves show it, until the pointer hides it.
+void KeyboardFocus::focusVisibleChanged() {
+    if (!gtk_window_get_focus_visible(window_)) {
+        movedByKeyboard_ = false;
+    } else if (!movedByKeyboard_) {
+        gtk_window_set_focus_visible(window_, FALSE);
+    }
 }
 
 void KeyboardFocus::focusChanged() {

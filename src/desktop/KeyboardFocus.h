@@ -7,6 +7,8 @@
 // in sight of a table brings its next row into sight first. A focus left on a screen that is no
 // longer on top is dropped, so that Return and Space never reach it. A text field that loses the
 // focus (other than to its keyboard toolbar) gives up first responder, as its keyboard would go.
+// The focus outline shows only once Tab has moved the focus: a click, or a key that moves nothing
+// (Ctrl+R turning the device), leaves it hidden, as on a touch screen.
 
 #include <gtk/gtk.h>
 
@@ -48,6 +50,7 @@ private:
     std::shared_ptr<TextField> fieldOf(GtkWidget* widget) const;
     void focusFirstResponder();
     void focusChanged();
+    void focusVisibleChanged();
 
     GtkWindow* window_;
     Mirror& mirror_;
@@ -55,6 +58,8 @@ private:
     KeyboardAccessory& accessory_;
     GtkEventController* keys_ = nullptr;
     gulong focusHandler_ = 0;
+    gulong focusVisibleHandler_ = 0;
+    bool movedByKeyboard_ = false;
     std::weak_ptr<TextField> focusedField_;
 };
 

@@ -205,6 +205,22 @@ TEST_F(KeyboardFocusTest, TabGoesThroughTheTopScreenInReadingOrder) {
     for (const auto& d : app.mirror().differences()) ADD_FAILURE() << d;
 }
 
+// The focus outline is the keyboard's: a click, or a turn of the device (Ctrl+R), leaves none on a
+// control; Tab shows it.
+TEST_F(KeyboardFocusTest, NoFocusOutlineUntilTabMovesTheFocus) {
+    auto outlined = [&] { return gtk_window_get_focus_visible(app.desktop->gtkWindow()) != FALSE; };
+    ASSERT_TRUE(clickWidget(app.widgetOf(*controls.first)));
+    ASSERT_TRUE(app.waitFor([&] { return controls.firstTaps == 1; }));
+    app.turn();
+    EXPECT_FALSE(outlined()) << "a click outlined a control";
+    for (int turn = 0; turn < 2; ++turn) {
+        press({"ctrl+r"}, [&] { return app.env->device().isLandscape() == (turn == 1); }, "Ctrl+R did not turn the device");
+        EXPECT_FALSE(outlined()) << "the turn outlined " << (focus() ? G_OBJECT_TYPE_NAME(focus()) : "nothing");
+    }
+    app.screenshot("keyboard-no-outline-after-turn");
+    press({"Tab"}, outlined, "Tab did not outline the focused control");
+}
+
 struct Activation {
     const char* name;
     std::function<GtkWidget*()> target;  // focused first, by a grab as Tab does

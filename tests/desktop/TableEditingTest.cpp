@@ -5,7 +5,10 @@
 
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
+#include "WindowWalk.h"
 #include "app/AppDelegate.h"
+#include "desktop/presenters/Presenters.h"
+#include "platform/ui/ActivityViewController.h"
 #include "platform/ui/TableView.h"
 #include "screens/browse/CatalogController.h"
 #include "storage/DBManager.h"
@@ -105,6 +108,48 @@ TEST_F(StoredToursEditingTest, TheDeleteControlRevealsDeleteWhichDeletesTheTour)
     ASSERT_TRUE(app.waitFor([&] { return !screen->tableView->isEditing() && rowsShowing("tq-delete-control") == 0; }))
         << "leaving editing mode left the controls";
     for (const auto& d : app.mirror().differences()) ADD_FAILURE() << d;
+}
+
+// The platform's own words, the row's revealed Delete and the share sheet's, speak the interface
+// language, beside the screen's own words in it.
+TEST_F(StoredToursEditingTest, ThePlatformsOwnWordsSpeakTheInterfaceLanguage) {
+    struct Case {
+        LanguageIndex language;
+        const char* remove;
+        std::vector<std::string> sheet;
+    };
+    const Case cases[] = {
+        {kFrench, "Supprimer", {"Partager", "Copier le lien", "Annuler"}},
+        {kSpanish, "Eliminar", {"Compartir", "Copiar enlace", "Cancelar"}},
+        {kEnglish, "Delete", {"Share", "Copy link", "Cancel"}},
+    };
+    ASSERT_TRUE(clickWidget(editButton()));
+    ASSERT_TRUE(app.waitFor([&] { return rowsShowing("tq-delete-control") == 3; }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(languageCode(c.language));
+        useLanguage(app.env->shared<AppDelegate>(), c.language);
+        ASSERT_TRUE(clickWidget(shownNamed(row(0), "tq-delete-control")));
+        ASSERT_TRUE(app.waitFor([&] { return shownNamed(row(0), "tq-delete-confirmation") != nullptr; }));
+        EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(shownNamed(row(0), "tq-delete-confirmation"))), c.remove);
+        ASSERT_TRUE(clickWidget(row(0)));
+        ASSERT_TRUE(app.waitFor([&] { return rowsShowing("tq-delete-confirmation") == 0; }));
+
+        auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{std::string("https://example.org/t/10")});
+        screen->present(sheet, false);
+        app.turn();
+        GtkWidget* dialog = app.desktop->presenters().dialog();
+        ASSERT_TRUE(dialog) << "the share sheet is not drawn";
+        for (const auto& word : c.sheet) {
+            EXPECT_TRUE(findWidget(dialog, [&](GtkWidget* w) {
+                const char* text = GTK_IS_LABEL(w) ? gtk_label_get_text(GTK_LABEL(w)) : nullptr;
+                return text && word == text;
+            })) << "the share sheet has no \"" << word << "\"";
+        }
+        if (c.language == kFrench) writeScreenshot(gtk_window_get_child(app.desktop->gtkWindow()), "share-sheet-fr");
+        sheet->cancel();
+        app.turn();
+    }
+    EXPECT_EQ(screen->catalogue.size(), 3u);
 }
 
 }  // namespace

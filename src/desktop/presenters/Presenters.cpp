@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "desktop/Mirror.h"
 #include "desktop/Signals.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Popovers.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/SystemTexts.h"
 #include "platform/ui/Window.h"
 
 namespace tq::desktop {
@@ -22,6 +24,13 @@ std::shared_ptr<ViewController> topPresentedByKind(const Window& window) {
         }
     }
     return nullptr;
+}
+
+// Whether a screen presented in `style` hides the screen under it. A popover is drawn on its own
+// card, and an "over" presentation leaves what lies under it in sight on purpose.
+bool coversWholeWindow(ModalPresentationStyle style) {
+    return style != ModalPresentationStyle::popover && style != ModalPresentationStyle::overFullScreen &&
+           style != ModalPresentationStyle::overCurrentContext;
 }
 
 GtkWidget* dialogCard(const std::string& title, const std::string& message) {
@@ -59,6 +68,7 @@ GtkWidget* actionButton(GtkWidget* card, const std::string& title, const char* s
 
 Presenters::Presenters(GtkWidget* layer, std::shared_ptr<Window> window, Mirror& mirror)
     : layer_(layer),
+      mirror_(mirror),
       window_(window),
       popovers_(std::make_unique<Popovers>(layer, mirror)),
       playerControls_(std::make_unique<PlayerControls>(layer, std::move(window))) {}
@@ -83,6 +93,7 @@ void Presenters::sync() {
     }
     popovers_->sync();
     playerControls_->sync();
+    backCoveringScreens();
     const bool waiting = Environment::hasCurrent() && ProgressOverlay::shared().isVisible();
     if (waiting && !progress_) {
         progress_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
@@ -104,6 +115,20 @@ void Presenters::sync() {
         const auto& text = ProgressOverlay::shared().text();
         gtk_label_set_text(GTK_LABEL(progressLabel_), text ? text->c_str() : "");
         gtk_widget_set_visible(progressLabel_, text && !text->empty());
+    }
+}
+
+void Presenters::backCoveringScreens() {
+    for (auto screen = window_->topPresentedViewController(); screen && screen->presentingViewController();
+         screen = screen->presentingViewController()) {
+        if (!screen->isViewLoaded() || mirror_.isDrawnByPresenter(screen->view())) continue;
+        GtkWidget* widget = mirror_.widgetFor(screen->view());
+        if (!widget) continue;
+        if (coversWholeWindow(screen->presentationStyleInEffect())) {
+            gtk_widget_add_css_class(widget, "tq-presented-screen");
+        } else {
+            gtk_widget_remove_css_class(widget, "tq-presented-screen");
+        }
     }
 }
 
@@ -139,10 +164,10 @@ void Presenters::show(const std::shared_ptr<ViewController>& screen) {
     } else if (auto sheet = std::dynamic_pointer_cast<ActivityViewController>(screen)) {
         std::string items;
         for (const auto& item : sheet->placeholderItems()) items += (items.empty() ? "" : "\n") + item;
-        card = dialogCard("Share", items);
+        card = dialogCard(systemText(SystemText::share), items);
         std::weak_ptr<ActivityViewController> weak = sheet;
         if (!sheet->isExcluded(activity_type::copyToPasteboard)) {
-            GtkWidget* copy = actionButton(card, "Copy link", "suggested-action");
+            GtkWidget* copy = actionButton(card, systemText(SystemText::copyLink), "suggested-action");
             onSignal(copy, "clicked", [weak, copy] {
                 auto s = weak.lock();
                 if (!s) return;
@@ -155,7 +180,7 @@ void Presenters::show(const std::shared_ptr<ViewController>& screen) {
                 gdk_clipboard_set_text(gtk_widget_get_clipboard(copy), text.c_str());
             });
         }
-        GtkWidget* cancel = actionButton(card, "Cancel", nullptr);
+        GtkWidget* cancel = actionButton(card, systemText(SystemText::cancel), nullptr);
         onSignal(cancel, "clicked", [weak] {
             if (auto s = weak.lock()) s->cancel();
         });

@@ -3,8 +3,10 @@
 // Screens presented by kind, drawn in a layer above the window's views: an alert as a modal
 // dialog, the share sheet as a dialog listing what can be shared with a copy-link action, and the
 // progress overlay. Screens with views of their own are drawn by the mirror; the presenters only
-// place a popover next to what it points at (Popovers.h) and put the system player's controls
-// over its picture. They follow the presentation chain once per turn.
+// place a popover next to what it points at (Popovers.h), put the system player's controls over
+// its picture, and back a screen presented over the whole window with the system's background,
+// so that nothing of the screen it covers shows through. They follow the presentation chain once
+// per turn.
 
 #include <gtk/gtk.h>
 
@@ -40,7 +42,9 @@ public:
 private:
     void show(const std::shared_ptr<ViewController>& screen);
     void clear();
+    void backCoveringScreens();
     GtkWidget* layer_;
+    Mirror& mirror_;
     std::shared_ptr<Window> window_;
     std::weak_ptr<ViewController> shown_;
     GtkWidget* dialog_ = nullptr;

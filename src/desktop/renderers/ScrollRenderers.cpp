@@ -10,6 +10,7 @@
 #include "desktop/ViewWidget.h"
 #include "desktop/renderers/Renderers.h"
 #include "platform/ui/ImageScrollView.h"
+#include "platform/ui/SystemTexts.h"
 #include "platform/ui/TableView.h"
 
 namespace tq::desktop {
@@ -162,6 +163,7 @@ void showEditingControls(CellParts& parts, const std::optional<RowOf>& row) {
     if (!deletable || parts.revealed != row->at) parts.revealed.reset();
     gtk_widget_set_visible(parts.editing, deletable);
     gtk_widget_set_visible(parts.deleteButton, parts.revealed.has_value());
+    if (parts.revealed) gtk_button_set_label(GTK_BUTTON(parts.deleteButton), systemText(SystemText::deleteAction).c_str());
 }
 
 void buildEditingControls(GtkWidget* cellWidget, CellParts& parts, const std::weak_ptr<View>& weak,

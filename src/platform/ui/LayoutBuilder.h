@@ -77,6 +77,9 @@ std::shared_ptr<T> addColumnPart(View& column, std::shared_ptr<T> view, const st
     return view;
 }
 
+// The platform's standard margin between a screen's side and the text or control nearest to it.
+inline constexpr double kStandardMargin = 16;
+
 // A header row `height` high on top of a column: a title that takes the width the button leaves,
 // then a button `buttonWidth` wide. Returns the row, which holds both.
 inline std::shared_ptr<View> addHeaderRow(View& column, const std::shared_ptr<View>& title,
@@ -88,6 +91,10 @@ inline std::shared_ptr<View> addHeaderRow(View& column, const std::shared_ptr<Vi
     row->addSubview(title);
     row->addSubview(button);
     title->setStretches(true);
+    // The platform's standard margins keep the title and the button off the screen's sides.
+    offsetConstraint(*row, title, LayoutAttribute::leading, LayoutAnchor::containerEdge, kStandardMargin, "titleLeading");
+    offsetConstraint(*row, button, LayoutAttribute::trailing, LayoutAnchor::containerEdge, kStandardMargin,
+                     "closeTrailing");
     sizeConstraint(column, row, LayoutAttribute::height, height, "headerHeight");
     sizeConstraint(column, button, LayoutAttribute::width, buttonWidth, "closeWidth");
     return row;

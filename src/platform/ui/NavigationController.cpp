@@ -5,6 +5,7 @@
 #include "platform/foundation/DispatchScope.h"
 #include "platform/foundation/Environment.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/SystemTexts.h"
 #include "platform/ui/UiApplication.h"
 
 namespace tq {
@@ -192,17 +193,6 @@ bool NavigationController::isBackButtonShown() const {
     return item.leftBarButtonItems().empty() || item.leftItemsSupplementBackButton();
 }
 
-namespace {
-
-// The platform's own back title, in the languages it knows; English for the others.
-std::string genericBackTitle(const std::string& languageCode) {
-    if (languageCode == "fr") return "Retour";
-    if (languageCode == "es") return "Volver";
-    return "Back";
-}
-
-}  // namespace
-
 std::string NavigationController::backButtonTitle() const {
     const auto& stack = children();
     if (stack.size() < 2) return {};
@@ -210,7 +200,7 @@ std::string NavigationController::backButtonTitle() const {
     if (previous.backButtonDisplayMode() == BackButtonDisplayMode::minimal) return {};
     std::string title = previous.backBarButtonItem() ? previous.backBarButtonItem()->title() : previous.title();
     if (title.empty() || previous.backButtonDisplayMode() == BackButtonDisplayMode::generic) {
-        title = genericBackTitle(UiApplication::shared().localization());
+        title = systemText(SystemText::back);
     }
     return title;
 }

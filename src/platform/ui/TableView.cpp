@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/DispatchScope.h"
+#include "platform/ui/SystemTexts.h"
 
 namespace tq {
 
@@ -286,7 +287,7 @@ std::optional<SwipeActionsConfiguration> TableView::trailingSwipeActions(IndexPa
     std::weak_ptr<View> weakTable = weak_from_this();
     ContextualAction remove;
     remove.style = ContextualAction::Style::destructive;
-    remove.title = "Delete";
+    remove.title = systemText(SystemText::deleteAction);
     remove.handler = [weakTable, indexPath](std::function<void(bool)> done) {
         auto table = std::static_pointer_cast<TableView>(weakTable.lock());
         auto source = table ? table->dataSource() : nullptr;

@@ -12,6 +12,9 @@
 
 namespace tq {
 
+// The navy of the backdrop's veil at its top, where it is darkest.
+constexpr Color kBandColor{0x1d / 255.0, 0x37 / 255.0, 0x51 / 255.0, 1};
+
 struct HomeLayout {
     HomeController& s;
 
@@ -49,18 +52,23 @@ struct HomeLayout {
     void build(View& root) {
         const Rect full = root.bounds();
         root.setArrangement(Arrangement::overlay());
-        // The still backgrounds (the clips' first frames) lie under the video: they show until the
-        // video draws its first frame, and where no video can play; over it, they would hide it.
-        s.backgroundImage = make<ImageView>(root, "backgroundImage");
-        s.backgroundImage->setImage(Image::named("background"));
-        s.backgroundImageLand = make<ImageView>(root, "backgroundImageLand");
-        s.backgroundImageLand->setImage(Image::named("background-land"));
+        // The band above the video, as dark as the top of the picture's veil.
+        root.setBackgroundColor(kBandColor);
 
         s.blackOverlay = make<View>(root, "blackOverlay");
         s.blackOverlay->setArrangement(Arrangement::overlay());
         s.blackOverlay->setFrame(full);
         s.constTopBlackOverlay = edge(root, s.blackOverlay, LayoutAttribute::top, 40, "constTopBlackOverlay");
         s.constBGCenterH = edge(root, s.blackOverlay, LayoutAttribute::centerX, 0, "constBGCenterH");
+        // The still backgrounds (the clips' first frames, at the clips' proportions) lie in the
+        // video's own place, under it, and fill it as the video does: they show until the video
+        // draws its first frame, and where no video can play, and meet it without a seam.
+        s.backgroundImage = make<ImageView>(*s.blackOverlay, "backgroundImage");
+        s.backgroundImage->setImage(Image::named("background"));
+        s.backgroundImage->setContentMode(ContentMode::scaleAspectFill);
+        s.backgroundImageLand = make<ImageView>(*s.blackOverlay, "backgroundImageLand");
+        s.backgroundImageLand->setImage(Image::named("background-land"));
+        s.backgroundImageLand->setContentMode(ContentMode::scaleAspectFill);
 
         buildPortrait(root);
         buildLandscape(root);
@@ -71,7 +79,10 @@ struct HomeLayout {
         auto& panel = *(s.portraitButtonView = make<View>(root, "portraitButtonView"));
         panel.setArrangement(Arrangement::overlay(Alignment::center));
         s.imageLogo = make<ImageView>(panel, "imageLogo");
-        s.constLogoTop = edge(panel, s.imageLogo, LayoutAttribute::top, 60, "constLogoTop");
+        s.imageLogo->setContentMode(ContentMode::scaleAspectFit);
+        // The storyboard's constants leave room between the logo, the stack and the compass on the
+        // tallest screen that keeps them (a tablet upright, with its larger buttons and compass).
+        s.constLogoTop = edge(panel, s.imageLogo, LayoutAttribute::top, 30, "constLogoTop");
         s.constLogoWidth = size(panel, s.imageLogo, LayoutAttribute::width, 260, "constLogoWidth");
         s.constLogoHeight = size(panel, s.imageLogo, LayoutAttribute::height, 100, "constLogoHeight");
 
@@ -82,7 +93,7 @@ struct HomeLayout {
         s.btnMyTours = make<Button>(*s.stackButton, "btnMyTours");
         s.btnSearch = make<Button>(*s.stackButton, "btnSearch");
         s.btnSettings = make<Button>(*s.stackButton, "btnSettings");
-        s.constStackButtonY = edge(panel, s.stackButton, LayoutAttribute::centerY, 0, "constStackButtonY");
+        s.constStackButtonY = edge(panel, s.stackButton, LayoutAttribute::centerY, -50, "constStackButtonY");
         s.constStackButtonWidth = size(panel, s.stackButton, LayoutAttribute::width, 260, "constStackButtonWidth");
         s.constBtnCatalogWidth = size(panel, s.btnCatalog, LayoutAttribute::width, 120, "constBtnCatalogWidth");
         s.constBtnCatalogHeight = size(panel, s.btnCatalog, LayoutAttribute::height, 110, "constBtnCatalogHeight");
@@ -90,7 +101,7 @@ struct HomeLayout {
         s.btnCompass = make<Button>(panel, "btnCompass");
         s.constBtnCompassWidth = size(panel, s.btnCompass, LayoutAttribute::width, 190, "constBtnCompassWidth");
         s.constBtnCompassHeight = size(panel, s.btnCompass, LayoutAttribute::height, 190, "constBtnCompassHeight");
-        s.constBtnCompassBottom = edge(panel, s.btnCompass, LayoutAttribute::bottom, 20, "constBtnCompassBottom");
+        s.constBtnCompassBottom = edge(panel, s.btnCompass, LayoutAttribute::bottom, 4, "constBtnCompassBottom");
     }
 
     void buildLandscape(View& root) {
@@ -102,6 +113,7 @@ struct HomeLayout {
         s.landscapeButtonView->setHidden(true);
         panel.setArrangement(Arrangement::column(0, Alignment::fill));
         s.imageLogoLand = make<ImageView>(panel, "imageLogoLand");
+        s.imageLogoLand->setContentMode(ContentMode::scaleAspectFit);
         s.constLogoTopLand = edge(panel, s.imageLogoLand, LayoutAttribute::top, 20, "constLogoTopLand");
         s.constLogoWidthLand = size(panel, s.imageLogoLand, LayoutAttribute::width, 240, "constLogoWidthLand");
         s.constLogoHeightLand = size(panel, s.imageLogoLand, LayoutAttribute::height, 90, "constLogoHeightLand");

@@ -23,6 +23,7 @@ constexpr double kBottomHeight = 60;
 // Each column of the bottom bar: its button over its caption, clear of the screen's bottom edge.
 constexpr double kBottomButtonHeight = 36;
 constexpr double kBottomLabelHeight = 18;
+constexpr double kBottomCaptionSize = 13;
 
 }  // namespace
 
@@ -179,7 +180,12 @@ struct ContentLayout {
         auto columns = make<StackView>(b, "stackBottom", Rect());
         columns->setAxis(LayoutAxis::horizontal);
         columns->setDistribution(StackDistribution::fillEqually);
-        const double third = width / 3;
+        // The outer captions keep the standard margin from the screen's sides.
+        offsetConstraint(b, columns, LayoutAttribute::leading, LayoutAnchor::containerEdge, kStandardMargin,
+                         "stackBottomLeading");
+        offsetConstraint(b, columns, LayoutAttribute::trailing, LayoutAnchor::containerEdge, kStandardMargin,
+                         "stackBottomTrailing");
+        const double third = (width - 2 * kStandardMargin) / 3;
         auto column = [&](const char* name, std::shared_ptr<Button>& button, const char* buttonName,
                           std::shared_ptr<Label>& label, const char* labelName) {
             auto stack = std::make_shared<View>();
@@ -189,6 +195,9 @@ struct ContentLayout {
             button = make<Button>(*stack, buttonName, Rect(0, 0, third, kBottomButtonHeight));
             label = make<Label>(*stack, labelName, Rect(0, 0, third, kBottomLabelHeight));
             label->setTextAlignment(TextAlignment::center);
+            // A caption under its button, small enough for the longest ("Retour à la carte") to fit
+            // a phone's third.
+            label->setFont(Font::system(kBottomCaptionSize));
             // The caption is part of its button: a touch on the words is a touch on the button.
             std::weak_ptr<Button> pressed = button;
             label->addGestureRecognizer(std::make_shared<GestureRecognizer>(GestureKind::tap, [pressed](GestureRecognizer&) {

@@ -195,6 +195,56 @@ TEST_F(HomeScreenTest, TurningTheDeviceSwapsPanelsAndVideos) {
     EXPECT_EQ(home->constTopBlackOverlay->constant(), 40);
 }
 
+// Width over height of a PNG (its header) or of an MP4's first track (its "tkhd" box); 0 when the
+// file cannot be read so.
+double pngProportions(const fs::path& path) {
+    const auto bytes = readFile(path).value_or("");
+    if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return 0;
+    auto word = [&](std::size_t at) {
+        return double((std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+                      (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint8_t(bytes[at + 3]));
+    };
+    return word(20) > 0 ? word(16) / word(20) : 0;
+}
+
+double clipProportions(const fs::path& path) {
+    const auto bytes = readFile(path).value_or("");
+    const auto box = bytes.find("tkhd");
+    // Version 0: the width and height (16.16 fixed point) end the box, 76 bytes after its type.
+    if (box == std::string::npos || bytes.size() < box + 4 + 84 || bytes[box + 4] != 0) return 0;
+    auto fixed = [&](std::size_t at) {
+        return double((std::uint32_t(std::uint8_t(bytes[at])) << 8) | std::uint8_t(bytes[at + 1]));
+    };
+    const double width = fixed(box + 4 + 76), height = fixed(box + 4 + 80);
+    return height > 0 ? width / height : 0;
+}
+
+// The still backgrounds are the clips' first frames: each lies in its clip's place, fills it as
+// the clip does and has the clip's proportions, so the clip takes over from it without a jump.
+TEST_F(HomeScreenTest, EachStillBackgroundLinesUpWithItsClip) {
+    launch();
+    struct Case {
+        std::shared_ptr<ImageView> still;
+        std::shared_ptr<VideoPlayerLayer> layer;
+        const char* clip;
+    };
+    for (const Case& c : {Case{home->backgroundImage, home->playerLayer, "vertical"},
+                          Case{home->backgroundImageLand, home->playerLayerLand, "horrizontal"}}) {
+        SCOPED_TRACE(c.clip);
+        ASSERT_TRUE(c.still && c.layer && c.still->image());
+        EXPECT_EQ(c.still->superview(), c.layer->superview());
+        EXPECT_EQ(c.still->superview(), home->blackOverlay.get());
+        EXPECT_EQ(c.still->contentMode(), ContentMode::scaleAspectFill);
+        EXPECT_EQ(c.layer->videoGravity(), VideoGravity::resizeAspectFill);
+        const auto picture = env->bundle().pathForImage(c.still->image()->name);
+        const auto clip = env->bundle().pathForResource(c.clip, "mp4");
+        ASSERT_TRUE(picture && clip);
+        const double still = pngProportions(*picture), moving = clipProportions(*clip);
+        ASSERT_GT(moving, 0) << "the clip's size cannot be read";
+        EXPECT_NEAR(still, moving, moving * 0.01) << "the still is " << still << " wide for 1 high, the clip " << moving;
+    }
+}
+
 // A copy of the bundle whose home videos are missing or broken.
 class HomeWithoutVideosTest : public HomeScreenTest {
 protected:
