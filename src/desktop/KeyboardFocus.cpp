@@ -81,6 +81,25 @@ const TextField* firstResponderIn(const View& view) {
     return nullptr;
 }
 
+// Brings `widget` wholly into sight (or its top, when it is taller) in each scrolled window that
+// holds it, moving each as little as it can: the views hear the new offsets, as from a wheel.
+void bringIntoSight(GtkWidget* widget) {
+    for (GtkWidget* w = gtk_widget_get_parent(widget); w; w = gtk_widget_get_parent(w)) {
+        if (!GTK_IS_SCROLLED_WINDOW(w)) continue;
+        graphene_rect_t at;
+        if (!gtk_widget_compute_bounds(widget, w, &at)) continue;
+        GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w));
+        const double page = gtk_adjustment_get_page_size(v);
+        double move = 0;
+        if (at.origin.y < 0) {
+            move = at.origin.y;
+        } else if (at.origin.y + at.size.height > page) {
+            move = std::min<double>(at.origin.y, at.origin.y + at.size.height - page);
+        }
+        if (move != 0) gtk_adjustment_set_value(v, gtk_adjustment_get_value(v) + move);
+    }
+}
+
 }  // namespace
 
 KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& presenters, KeyboardAccessory& accessory)
@@ -179,6 +198,7 @@ void KeyboardFocus::move(bool forward) {
     gtk_widget_grab_focus(stops[std::size_t(next)]);
     movedByKeyboard_ = true;
     gtk_window_set_focus_visible(window_, TRUE);
+    bringIntoSight(stops[std::size_t(next)]);
 }
 
 // Tab on the last row in sight of a table (Shift+Tab on the first) scrolls the next row into sight,

@@ -414,6 +414,16 @@ TEST(KeyboardOnTheSearchScreenTest, AKeywordSearchFromTheKeyboard) {
     EXPECT_TRUE(app.waitFor([&] { return screen->txtKeyword->text() == "lyon"; })) << "typed " << screen->txtKeyword->text();
     app.turn();
     EXPECT_TRUE(writeScreenshot(gtk_window_get_child(GTK_WINDOW(window)), "keyboard-toolbar-search"));
+    // The exact-search line stays in sight while the keyword is typed.
+    ASSERT_TRUE(accessory.bar());
+    GtkWidget* stage = gtk_window_get_child(GTK_WINDOW(window));
+    graphene_rect_t bar;
+    ASSERT_TRUE(gtk_widget_compute_bounds(accessory.bar(), stage, &bar));
+    for (View* part : {static_cast<View*>(screen->lblExactSearch.get()), static_cast<View*>(screen->switchExactSearch.get())}) {
+        graphene_rect_t shown;
+        ASSERT_TRUE(gtk_widget_compute_bounds(app.widgetOf(*part), stage, &shown)) << part->identifier();
+        EXPECT_FALSE(graphene_rect_intersection(&bar, &shown, nullptr)) << "the keyboard's toolbar covers " << part->identifier();
+    }
     const auto asked = app.service.requests().size();
     ASSERT_TRUE(pressKeys(window, {"Return"}));
     EXPECT_TRUE(app.waitFor([&] {

@@ -50,10 +50,26 @@ void onAdjustment(GtkAdjustment*, gpointer data) {
     if (!view->scrollTo(offset)) applyOffset(*parts);  // scrolling is off: back to where the view stands
 }
 
-// Once GTK knows the content's size, the view's offset can be shown.
-void onAdjustmentRange(GtkAdjustment*, gpointer data) {
+// Once GTK knows the content's size, the view's offset can be shown. Content that became shorter
+// than the offset reaches (the screen was turned, say) shows its end: the view then takes the
+// offset shown, so that what it builds for its offset (a table's rows) is what a person sees.
+void onAdjustmentRange(GtkAdjustment* adjustment, gpointer data) {
     auto* holder = static_cast<std::pair<std::weak_ptr<View>, std::weak_ptr<ScrollParts>>*>(data);
-    if (auto parts = holder->second.lock()) applyOffset(*parts);
+    auto parts = holder->second.lock();
+    if (!parts) return;
+    applyOffset(*parts);
+    auto view = std::dynamic_pointer_cast<ScrollView>(holder->first.lock());
+    const double page = gtk_adjustment_get_page_size(adjustment);
+    if (!view || page < 1 || gtk_adjustment_get_upper(adjustment) < page) return;  // not measured yet
+    GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(parts->scrolled));
+    GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(parts->scrolled));
+    const Point shown{gtk_adjustment_get_value(h), gtk_adjustment_get_value(v)};
+    const Point held = view->contentOffset();
+    const bool pastEnd = (adjustment == v && held.y > shown.y + 0.5) || (adjustment == h && held.x > shown.x + 0.5);
+    if (!pastEnd) return;
+    const Point kept = adjustment == v ? Point{held.x, shown.y} : Point{shown.x, held.y};
+    parts->offset = kept;
+    view->setContentOffset(kept);
 }
 
 void deleteHolder(gpointer data, GClosure*) {

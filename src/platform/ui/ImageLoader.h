@@ -133,6 +133,11 @@ public:
     void setLocalImage(const std::shared_ptr<ImageView>& view, const std::filesystem::path& file,
                        ImageLoadOptions options = {}, ImageLoadCompletion completion = {});
 
+    // Forgets the load under way into `view`, if any: a picture it brings later is not shown (its
+    // completion hears `superseded`). For a view that is given another picture, or none, without
+    // the loader.
+    void cancelLoad(const ImageView& view) { latest_.erase(&view); }
+
     void setRemoteFetcher(std::shared_ptr<ImageFetcher> fetcher) { fetcher_ = std::move(fetcher); }
     ImageFetcher* remoteFetcher() const { return fetcher_.get(); }
     ImageMemoryCache& memoryCache() { return cache_; }

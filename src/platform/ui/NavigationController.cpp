@@ -80,8 +80,13 @@ void NavigationController::installTopView() {
     if (!top) return;
     auto topView = top->viewPointer();  // may run the screen's viewDidLoad, which may push again
     if (top != topViewController()) return;
-    topView->setFrame(topViewFrame());
+    const Rect frame = topViewFrame();
+    const bool resized = topView->frame().size != frame.size;
+    topView->setFrame(frame);
     root.addSubview(topView);
+    // A screen that lay under another while the device turned places its views at its new size,
+    // as one on top did during the turn.
+    if (resized) top->resizeForTransition(frame.size);
 }
 
 bool NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated) {

@@ -21,14 +21,31 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     // outlets a subclass adds.
     setArrangement(Arrangement::overlay());
     contentView_->setArrangement(Arrangement::fixed());
+    contentLeading_ = LayoutConstraint::offset(contentView_, LayoutAttribute::leading, LayoutAnchor::containerEdge, 0,
+                                               "contentViewLeading");
+    addConstraint(contentLeading_);
     placeStandardViews();
 }
 
 void TableViewCell::setFrame(Rect frame) {
     View::setFrame(frame);
-    contentView_->setFrame(bounds());
+    placeContentView();
+}
+
+void TableViewCell::setEditing(bool editing) {
+    const bool moved = editing != editing_;
+    editing_ = editing;
+    changed("editing");
+    if (moved) placeContentView();
+}
+
+void TableViewCell::placeContentView() {
+    const double indent = editing_ ? editingIndent : 0;
+    contentLeading_->setConstant(indent);
+    const Rect inner(indent, 0, std::max(0.0, frame().width() - indent), frame().height());
+    contentView_->setFrame(inner);
     placeStandardViews();
-    contentViewDidResize(bounds().size);
+    contentViewDidResize(inner.size);
 }
 
 // The picture 15 points in, the texts after it to 15 points from the far edge: a subtitle under

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/View.h"
 
 namespace tq {
@@ -52,12 +53,13 @@ public:
         changed("selected");
     }
     bool isEditing() const { return editing_; }
-    void setEditing(bool editing) {
-        editing_ = editing;
-        changed("editing");
-    }
+    // In editing mode the content view moves aside for the delete control at the leading edge.
+    void setEditing(bool editing);
+    // How far the content view moves in from the leading edge in editing mode.
+    static constexpr double editingIndent = 38;
 
-    // The content view takes the cell's size, and the standard views follow its width.
+    // The content view takes the cell's size (less the editing indent), and the standard views
+    // follow its width.
     void setFrame(Rect frame) override;
 
     // Runs once, after the factory that built the cell, as a cell loaded from a layout file would.
@@ -72,9 +74,11 @@ protected:
 private:
     friend class TableView;
     void placeStandardViews();
+    void placeContentView();
     std::string reuseIdentifier_;
     TableViewCellStyle style_;
     std::shared_ptr<View> contentView_;
+    std::shared_ptr<LayoutConstraint> contentLeading_;
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<Label> detailTextLabel_;
     std::shared_ptr<ImageView> imageView_;

@@ -20,6 +20,7 @@ namespace tq {
 namespace {
 
 constexpr double kRowHeightWithoutDistance = 105;
+constexpr double kPhonePictureWidth = 120;
 constexpr double kSelectedGrey = 0.859375;
 constexpr double kLanguageFontSize = 15;
 constexpr float kMilesPerKilometre = 0.62137f;
@@ -120,7 +121,14 @@ void CatalogueCell::buildLayout() {
         stars = addOutlet<StarRatingView>(*row, "ratingView" + suffix);
         stars->setEditable(false);
         badge = addOutlet<ImageView>(*row, "imgNetwork" + suffix);
+        // A bundle picture brings no size of its own: the badge is drawn at its proportions, 4 by 1.
+        sizeConstraint(*row, badge, LayoutAttribute::width, 80, "imgNetwork" + suffix + "Width");
+        sizeConstraint(*row, badge, LayoutAttribute::height, 20, "imgNetwork" + suffix + "Height");
+        badge->setContentMode(ContentMode::scaleAspectFit);
         size = addOutlet<Label>(*row, "lblSize" + suffix);
+        // The caption takes the room the row has to spare: an estimate of its width falls short of
+        // some drawn texts ("Tamaño:").
+        size->setStretches(true);
         update = addOutlet<Button>(*row, "btnUpdate" + suffix);
         update->setHidden(true);
         update->addAction(ControlEvent::touchUpInside, [this](Control& sender) {
@@ -130,10 +138,13 @@ void CatalogueCell::buildLayout() {
     ratingRow("", viewRatingBottom, lblNotRated, ratingView, imgNetwork, lblSize, btnUpdate);
     ratingRow("Land", viewRatingBottomLand, lblNotRatedLand, ratingViewLand, imgNetworkLand, lblSizeLand, btnUpdateLand);
 
+    // A phone's row leaves the texts and the rating row most of its narrow width; a tablet's sizes
+    // follow the orientation (layoutSubviews).
+    const double pictureWidth = Environment::current().device().idiom == DeviceIdiom::pad ? 200 : kPhonePictureWidth;
     constHeightLeftView = sizeConstraint(content, left, LayoutAttribute::height, 88, "constHeightLeftView");
     constHeightImage = sizeConstraint(content, thumbnail, LayoutAttribute::height, 88, "constHeightImage");
-    constWidthStackLeft = sizeConstraint(content, left, LayoutAttribute::width, 200, "constWidthStackLeft");
-    constWidthtImage = sizeConstraint(content, thumbnail, LayoutAttribute::width, 200, "constWidthtImage");
+    constWidthStackLeft = sizeConstraint(content, left, LayoutAttribute::width, pictureWidth, "constWidthStackLeft");
+    constWidthtImage = sizeConstraint(content, thumbnail, LayoutAttribute::width, pictureWidth, "constWidthtImage");
 }
 
 void CatalogueCell::awakeFromNib() {
@@ -216,13 +227,22 @@ void CatalogueCell::showDownloadedTourControls() {
     }
 }
 
+void CatalogueCell::prepareForReuse() {
+    TableViewCell::prepareForReuse();
+    clearThumbnail();
+}
+
+void CatalogueCell::clearThumbnail() {
+    Environment::current().shared<ImageLoader>().cancelLoad(*thumbnail);
+    thumbnail->setImage(std::nullopt);
+}
+
+// The picture of the tour shown now, or none while it comes and when it cannot be had.
 void CatalogueCell::showThumbnail() {
     auto& env = Environment::current();
+    clearThumbnail();
     if (!app.isMyTour) {
-        if (!tour->circuit_imagepath) {
-            thumbnail->setImage(std::nullopt);
-            return;
-        }
+        if (!tour->circuit_imagepath) return;
         std::string path = *tour->circuit_imagepath;
         for (auto at = path.find("resized"); at != std::string::npos; at = path.find("resized", at + 7)) {
             path.replace(at, 7, "thumbHD");
@@ -237,11 +257,7 @@ void CatalogueCell::showThumbnail() {
         file = TourFiles(env.cacheDir()).mainImage(valueOr(tour->circuit_id), valueOr(tour->circuit_imagepath));
     }
     std::error_code error;
-    if (file && std::filesystem::is_regular_file(*file, error)) {
-        thumbnail->setImage(Image::file(file->string()));
-    } else {
-        thumbnail->setImage(std::nullopt);
-    }
+    if (file && std::filesystem::is_regular_file(*file, error)) thumbnail->setImage(Image::file(file->string()));
 }
 
 void CatalogueCell::showRatingState() {

@@ -69,6 +69,9 @@ public:
     // The update buttons' action: hands the button to the delegate, if there still is one.
     void updateTourWithSender(Button& sender);
 
+    // A cell handed to another row shows no picture of the tour it showed before.
+    void prepareForReuse() override;
+
 protected:
     void layoutSubviews() override;
 
@@ -77,6 +80,8 @@ private:
     void showPlace();
     void showDownloadedTourControls();
     void showThumbnail();
+    // Drops the picture shown and any still on its way.
+    void clearThumbnail();
     void showRatingState();
     void showDistance();
 };

@@ -64,6 +64,7 @@ struct SearchLayout {
     static constexpr double kSideInset = 20;
     static constexpr double kButtonInset = 60;
     static constexpr double kFieldHeight = 44;
+    static constexpr double kKeyboardToolbarHeight = 44;
 
     // One region level: the field showing the choice and, over it, the button that opens the
     // picker. A hidden level takes no room.
@@ -100,8 +101,10 @@ struct SearchLayout {
         tab.setArrangement(Arrangement::scroll().packed(Pack::start));
         s.lblChooseKeyword = place<Label>(tab, "lblChooseKeyword", 10, 30, kSideInset);
         s.txtKeyword = place<TextField>(tab, "txtKeyword", 10, kFieldHeight, kSideInset);
-        // The exact-search line: its text takes the width the switch leaves.
-        auto exact = place<View>(tab, "viewExactSearch", 16, 30, kSideInset);
+        // The exact-search line: its text takes the width the switch leaves. It lies below the
+        // room the keyboard's toolbar takes under the field while the keyword is typed, so that the
+        // switch stays in sight then.
+        auto exact = place<View>(tab, "viewExactSearch", 16 + kKeyboardToolbarHeight, 30, kSideInset);
         exact->setArrangement(Arrangement::row(10, Alignment::fill));
         s.lblExactSearch = addView<Label>(*exact, "lblExactSearch");
         s.lblExactSearch->setStretches(true);

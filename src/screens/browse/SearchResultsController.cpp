@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/Environment.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Storyboard.h"
@@ -33,9 +34,14 @@ SearchResultsController::SearchResultsController()
       cityCatalogue(Network::shared().searchCatalogueCity) {}
 
 void SearchResultsController::registerIn(StoryboardRegistry& registry) {
-    auto& board = registry.storyboard("Search-ipad");
-    board.registerScreen("SearchResultsController", [] { return std::make_shared<SearchResultsController>(); });
-    board.addSegue({.identifier = kRowSegue, .destination = "TourDetailController", .source = "SearchResultsController"});
+    registry.storyboard("Search-ipad")
+        .registerScreen("SearchResultsController", [] { return std::make_shared<SearchResultsController>(); });
+    // The phone's home screen shows the list from its own storyboard ("Main"): its rows need the
+    // transition there too.
+    for (const char* name : {"Search-ipad", "Main"}) {
+        registry.storyboard(name).addSegue(
+            {.identifier = kRowSegue, .destination = "TourDetailController", .source = "SearchResultsController"});
+    }
 }
 
 void SearchResultsController::loadView() {
@@ -69,7 +75,10 @@ void SearchResultsController::addStatusBarStrip() {
     auto shownIn = window();
     const double height = shownIn ? shownIn->statusBarHeight() : 0;
     statusBarStrip->setFrame(Rect(0, 0, view().frame().width(), height));
-    view().addSubview(statusBarStrip);
+    // Pinned to the top: first in the screen's column, the list under it.
+    view().insertSubview(statusBarStrip, 0);
+    sizeConstraint(view(), statusBarStrip, LayoutAttribute::height, height, "statusBarStripHeight");
+    fitTableToLayout(view(), *tableview);
 }
 
 void SearchResultsController::viewWillAppear(bool animated) {

@@ -43,6 +43,28 @@ TEST_F(NavigationTest, PushAndPopTellTheLeavingAndArrivingScreensWhy) {
     EXPECT_TRUE(nav->operations()[1].animated);
 }
 
+// A screen that lay under another while the device turned comes back at the new size and places
+// its views again, as the screen on top did during the turn.
+TEST_F(NavigationTest, AScreenTurnedUnderAnotherIsPlacedAgainWhenItComesBack) {
+    struct Resizing : ViewController {
+        std::vector<Size> sizes;
+        void viewDidResize() override { sizes.push_back(view().frame().size); }
+    };
+    auto list = std::make_shared<Resizing>();
+    auto nav = std::make_shared<NavigationController>(list);
+    auto window = test::showInWindow(nav);
+    nav->pushViewController(screen("tour"), false);
+    const Size turned{window->frame().height(), window->frame().width()};
+    list->sizes.clear();
+    window->transitionToSize(turned);
+    EXPECT_TRUE(list->sizes.empty()) << "the screen beneath hears nothing during the turn";
+    nav->popViewController(false);
+    const Size expected{turned.width, turned.height - NavigationBar::height};
+    ASSERT_FALSE(list->sizes.empty());
+    EXPECT_EQ(list->sizes.back(), expected);
+    EXPECT_EQ(list->view().frame().size, expected);
+}
+
 TEST_F(NavigationTest, PopToRootOnlyTellsTheTopScreenAndReturnsEveryScreenRemoved) {
     auto home = screen("home");
     auto nav = std::make_shared<NavigationController>(home);

@@ -219,23 +219,38 @@ TEST_F(CatalogListTest, RowHeightsFollowTheOrientationOnAPhone) {
     EXPECT_EQ(screen->tableView->heightOfRow({0, 1}), 130);
 }
 
-// Opened upright, then turned either way: the table and every row span the screen's new width,
-// and each row's title stays inside it.
+// Opened upright, then turned either way, on top or while a tour's presentation is on top of it:
+// the table and every row span the screen's new width, and each row's title stays inside it.
 TEST_F(CatalogListTest, TurnedTheRowsFollowTheNewWidth) {
     serveCatalogue({listedTour("1", {{"circuitOrder", "1"}, {"distance", "2.5"}}), listedTour("2", {{"circuitOrder", "2"}})});
     auto screen = openCatalog();
     ASSERT_TRUE(screen);
-    for (const auto orientation : {DeviceOrientation::landscapeLeft, DeviceOrientation::portrait}) {
+    struct Turn {
+        DeviceOrientation orientation;
+        bool underAnother;
+    };
+    for (const auto [orientation, underAnother] :
+         {Turn{DeviceOrientation::landscapeLeft, false}, Turn{DeviceOrientation::portrait, false},
+          Turn{DeviceOrientation::landscapeRight, true}, Turn{DeviceOrientation::portrait, true}}) {
+        if (underAnother) {
+            nav->pushViewController(std::make_shared<ViewController>(), false);
+            env.settle();
+        }
         rotate(orientation);
         env.advance(1.0);
         env.settle();
+        if (underAnother) {
+            nav->popViewController(false);
+            env.settle();
+        }
         const Size size = env->device().screenBounds;
         const auto plan = planLayout(*window, Rect(0, 0, size.width, size.height));
         auto rect = [&](const View& view) {
             const auto* placed = plan.placement(view);
             return placed ? placed->rect : Rect();
         };
-        const std::string where = size.width > size.height ? "landscape" : "portrait";
+        const std::string where =
+            std::string(size.width > size.height ? "landscape" : "portrait") + (underAnother ? " under another" : "");
         EXPECT_EQ(rect(*screen->tableView).width(), size.width) << where;
         const auto cells = screen->tableView->visibleCells();
         ASSERT_EQ(cells.size(), 2u) << where;

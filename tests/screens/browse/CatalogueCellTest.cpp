@@ -7,6 +7,7 @@
 #include "platform/ui/TableView.h"
 #include "storage/TourFiles.h"
 #include "support/ArrangementWalk.h"
+#include "support/TestPng.h"
 #include "ui/common/LanguageNames.h"
 
 namespace tq {
@@ -153,6 +154,30 @@ TEST_F(CatalogueCellTest, OneRatingStateShowsAtATime) {
     EXPECT_EQ(rated->ratingView->fillMode(), StarFillMode::precise);
 }
 
+// The head of a network of tours shows the organisation badge of the text language, drawn at the
+// badge picture's proportions in the rating row that fits the orientation.
+TEST_F(CatalogueCellTest, ANetworkHeadShowsTheBadgeOfItsLanguage) {
+    struct Case {
+        std::int64_t language;
+        const char* picture;
+    };
+    for (const auto& c : {Case{kEnglish, "network-en.png"}, Case{kFrench, "network-fr.png"}, Case{kSpanish, "network-esp.png"}}) {
+        SCOPED_TRACE(c.picture);
+        app().tempLang = c.language;
+        auto cell = configured(listedTour("9131", {{"is_circuit_head", "1"}, {"rating_total_score", "0"}}));
+        ASSERT_TRUE(cell);
+        ASSERT_EQ(cell->imgNetwork->image(), Image::named(c.picture));
+        EXPECT_TRUE(env->bundle().pathForImage(c.picture)) << "the bundle has the badge";
+        const Rect row(0, 0, 375, 105);
+        cell->setFrame(row);
+        const auto plan = planLayout(*cell, row);
+        const auto* badge = plan.placement(*cell->imgNetwork);
+        ASSERT_TRUE(badge) << "the badge is not drawn";
+        EXPECT_GT(badge->rect.height(), 10);
+        EXPECT_NEAR(badge->rect.width() / badge->rect.height(), 96.0 / 24.0, 0.1);
+    }
+}
+
 TEST_F(CatalogueCellTest, TheUpdateButtonCarriesTheTourNumberToTheDelegate) {
     auto cell = configured(listedTour("1234", {{"needUpdate", "1"}}), true);
     ASSERT_TRUE(cell);
@@ -207,6 +232,57 @@ TEST_F(CatalogueCellTest, TheThumbnailComesFromTheSiteOnlineAndFromTheTourFolder
     EXPECT_FALSE(missing->thumbnail->image());
 }
 
+// Rows scroll by and their cells are handed to other tours: each row shows its own tour's
+// picture, or none while it comes and once it failed, even when the picture asked for the row's
+// earlier tour arrives late.
+TEST_F(CatalogueCellTest, AHandedOnRowShowsItsOwnPictureOrNone) {
+    auto fetcher = std::make_shared<MemoryImageFetcher>(env.env());
+    env->shared<ImageLoader>().setRemoteFetcher(fetcher);
+    auto address = [](int id) { return "https://www.trelvoquest.com/upload_pic/thumbHD/" + std::to_string(id) + ".jpg"; };
+    // Tours 1 to 8 have pictures; after them, every other tour's picture fails and the rest have none.
+    std::vector<nlohmann::json> tours;
+    for (int id = 1; id <= 24; ++id) {
+        auto tour = listedTour(std::to_string(id));
+        if (id <= 8 || id % 2 == 0) tour["circuit_imagepath"] = "upload_pic/resized/" + std::to_string(id) + ".jpg";
+        if (id <= 8) fetcher->setResponse(address(id), makePng(4, 3, [](int, int) { return Rgba{200, 40, 40}; }));
+        tours.push_back(std::move(tour));
+    }
+    serveCatalogue(tours);
+    fetcher->setHolds(true);
+    auto screen = openCatalog();
+    ASSERT_TRUE(screen);
+    auto& table = *screen->tableView;
+    auto expectOwnPictures = [&](const std::string& when) {
+        ASSERT_FALSE(table.visibleCells().empty()) << when;
+        for (const auto& cell : table.visibleCells()) {
+            auto& row = dynamic_cast<CatalogueCell&>(*cell);
+            const int id = std::stoi(row.tour->circuit_id.value_or("0"));
+            const auto& picture = row.thumbnail->image();
+            if (picture) {
+                EXPECT_EQ(picture->name, address(id)) << when << ": the row of tour " << id;
+            }
+            if (id > 8) {
+                EXPECT_FALSE(picture) << when << ": the row of tour " << id;
+            }
+        }
+    };
+
+    // The first rows' pictures are still on their way when the list moves on to the last rows.
+    table.setContentOffset({0, table.contentSize().height - table.frame().height()});
+    fetcher->release();
+    env.settle();
+    expectOwnPictures("late pictures");
+
+    table.setContentOffset({0, 0});
+    env.settle();
+    expectOwnPictures("back at the top");
+    EXPECT_TRUE(cellAt(*screen, 0)->thumbnail->image());
+    fetcher->setHolds(false);
+    table.setContentOffset({0, table.contentSize().height - table.frame().height()});
+    env.settle();
+    expectOwnPictures("failed pictures");
+}
+
 // A cell as wide as its table: the picture on the left as wide as its constraint says, the texts
 // after it, nothing drawn over anything else, whatever the width.
 TEST_F(CatalogueCellTest, TextsFollowThePictureAtEveryTableWidth) {
@@ -235,12 +311,13 @@ TEST_F(CatalogueCellTest, TheRatingRowFitsTheOrientation) {
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->viewRatingBottom->isHidden());
     EXPECT_TRUE(cell->viewRatingBottomLand->isHidden());
+    const double pictureWidth = cell->constWidthtImage->constant();
     rotate(DeviceOrientation::landscapeRight);
     cell->layoutIfNeeded();
     EXPECT_TRUE(cell->viewRatingBottom->isHidden());
     EXPECT_FALSE(cell->viewRatingBottomLand->isHidden());
     // The tablet sizes stay the layout's on a phone.
-    EXPECT_EQ(cell->constWidthtImage->constant(), 200);
+    EXPECT_EQ(cell->constWidthtImage->constant(), pictureWidth);
 }
 
 class CatalogueCellOnATabletTest : public CatalogueCellTest {

@@ -1,5 +1,6 @@
 // The results list: its sections, row heights, and the tour screen opened from a row.
 #include "SearchScreenFixture.h"
+#include "platform/ui/LayoutRules.h"
 #include "screens/browse/CatalogueCell.h"
 #include "screens/tour/TourDetailController.h"
 
@@ -20,9 +21,8 @@ protected:
         service.serveFixtureTours();
     }
 
-    std::shared_ptr<SearchResultsController> showResults(bool fromHome = false) {
-        auto results =
-            StoryboardRegistry::shared().named("Search-ipad")->instantiate<SearchResultsController>("SearchResultsController");
+    std::shared_ptr<SearchResultsController> showResults(bool fromHome = false, const std::string& board = "Search-ipad") {
+        auto results = StoryboardRegistry::shared().named(board)->instantiate<SearchResultsController>("SearchResultsController");
         EXPECT_TRUE(results);
         if (!results) return nullptr;
         results->isShowFromHome = fromHome;
@@ -143,6 +143,20 @@ TEST_F(SearchResultsTest, PickedRowOpensTheTourInItsLanguageAndBackRestoresTheIn
     EXPECT_EQ(app().text("Close"), "Close") << "the English dictionary is back";
 }
 
+// On a phone the home screen shows the tours near the visitor from its own storyboard: a row
+// there opens its tour as well.
+TEST_F(SearchResultsTest, RowsOfTheHomeScreensResultsOpenTheirTour) {
+    network().searchCatalogue = {tour("418", "fr")};
+    auto results = showResults(true, "Main");
+    ASSERT_TRUE(results->tableview->selectRow({0, 0}));
+    EXPECT_EQ(app().tourId, "418");
+    EXPECT_EQ(results->title(), "");
+    auto tourScreen = topAs<TourDetailController>();
+    ASSERT_TRUE(tourScreen) << "the row's transition shows the tour screen";
+    EXPECT_EQ(tourScreen->storyboard()->name(), "Main");
+    env.settle();
+}
+
 TEST_F(SearchResultsTest, TourOfAnyOtherLanguageOpensInEnglish) {
     network().searchCatalogue = {tour("418", "de")};
     app().tempLang = kFrench;
@@ -167,8 +181,19 @@ TEST_F(SearchResultsTest, FromTheHomeScreenAStripCoversTheStatusBar) {
     auto fromHome = showResults(true);
     ASSERT_TRUE(fromHome->statusBarStrip);
     EXPECT_EQ(fromHome->statusBarStrip->backgroundColor(), Color::black());
-    EXPECT_EQ(fromHome->statusBarStrip->frame().width(), fromHome->view().frame().width());
     EXPECT_FALSE(nav->isNavigationBarHidden());
+    // Pinned to the top, as high as the status bar, as wide as the screen; the list under it.
+    const Size size = env->device().screenBounds;
+    const auto plan = planLayout(*window, Rect(0, 0, size.width, size.height));
+    const auto* screen = plan.placement(fromHome->view());
+    const auto* strip = plan.placement(*fromHome->statusBarStrip);
+    const auto* list = plan.placement(*fromHome->tableview);
+    ASSERT_TRUE(screen && strip && list);
+    const double statusBar = env->device().statusBarHeight();
+    ASSERT_GT(statusBar, 0);
+    EXPECT_EQ(strip->rect, Rect(0, screen->rect.origin.y, size.width, statusBar));
+    EXPECT_EQ(list->rect.origin.y, screen->rect.origin.y + statusBar);
+    EXPECT_EQ(list->rect.origin.y + list->rect.height(), size.height);
     nav->popToRootViewController(false);
     auto fromSearch = showResults();
     EXPECT_FALSE(fromSearch->statusBarStrip);

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "DesktopFixture.h"
+#include "PointerClicks.h"
+#include "WindowWalk.h"
+#include "app/AppDelegate.h"
+#include "screens/browse/CatalogController.h"
+#include "screens/browse/CatalogueCell.h"
+#include "service/Network.h"
+#include "storage/DBManager.h"
+#include "storage/TourStore.h"
+#include "support/UiTestHelpers.h"
+
+namespace tq::test {
+namespace {
+
+struct ListsCase {
+    const char* name;
+    desktop::DeviceChoice device;
+    LanguageIndex language;
+};
+
+// A catalogue long enough to scroll: the head of a network of tours first, then tours in the
+// three languages, with and without a distance.
+std::string catalogueReply() {
+    nlohmann::json tours = nlohmann::json::array();
+    tours.push_back({{"circuit_id", "9131"}, {"title", "Lyon en deux balades"}, {"language", "fr"},
+                     {"is_circuit_head", "1"}, {"rating_total_score", "0"}, {"city_name_fr", "Lyon"},
+                     {"city_name_en", "Lyon"}, {"country_nom_fr", "France"}, {"country_nom_es", "Francia"}});
+    const char* languages[] = {"fr", "en", "es"};
+    for (int i = 0; i < 13; ++i) {
+        nlohmann::json tour = {{"circuit_id", std::to_string(900 + i)},
+                               {"title", "Tour " + std::to_string(900 + i)},
+                               {"language", languages[i % 3]},
+                               {"rating_total_score", std::to_string(i)},
+                               {"rating_total_counter", "3"},
+                               {"city_name_fr", "Québec"},
+                               {"city_name_en", "Quebec"},
+                               {"country_nom_fr", "Canada"}};
+        if (i % 2) tour["distance"] = "3.5";
+        tours.push_back(tour);
+    }
+    return nlohmann::json{{"results", tours}, {"status", "success"}}.dump();
+}
+
+std::string storedTour(const std::string& id) {
+    return nlohmann::json{{"results",
+                           {{{"circuit_id", id},
+                             {"title", "Tour " + id},
+                             {"language", "fr"},
+                             {"city", {{"name", "Lyon"}, {"country_name", "France"}}}}}},
+                          {"status", "success"}}
+        .dump();
+}
+
+Area boundsIn(GtkWidget* widget, GtkWidget* stage) {
+    graphene_rect_t r;
+    if (!widget || !gtk_widget_compute_bounds(widget, stage, &r)) return {0, 0, 0, 0};
+    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
+
+// The tour lists filled from the web service and the device, drawn on both devices, upright and
+// turned, in French and Spanish, and held to the window walk's checks: the catalogue (with a
+// network head's badge), the catalogue back from a tour's presentation after scrolling and after
+// a turn under it, and the stored tours with their update button, in and out of editing mode.
+// A PNG of each goes to build/screenshots/.
+class FilledLists : public ::testing::TestWithParam<ListsCase> {
+protected:
+    FilledLists() : app(GetParam().device) {}
+
+    void SetUp() override {
+        app.service.replyToPrefix("/public/webservice/getSimpleListCatalogV2/", ScriptedReply::json(catalogueReply()));
+        app.service.replyToPrefix("/public/webservice/getFullCircuit/", ScriptedReply::json(fixtureText("full-tour.json")));
+        auto& delegate = app.env->shared<AppDelegate>();
+        delegate.didFinishLaunching();
+        useLanguage(delegate, GetParam().language);
+        nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+        app.open(showInWindow(nav));
+    }
+
+    std::string board() const { return GetParam().device.idiom == DeviceIdiom::pad ? "Main-ipad" : "Main"; }
+
+    std::string where(const std::string& what) {
+        return std::string("lists-") + GetParam().name + "-" + (app.env->device().isLandscape() ? "landscape" : "portrait") +
+               "-" + what;
+    }
+
+    std::shared_ptr<CatalogController> openCatalog(bool favorites) {
+        auto screen = StoryboardRegistry::shared().named(board())->instantiate<CatalogController>("CatalogController");
+        EXPECT_TRUE(screen);
+        if (!screen) return nullptr;
+        screen->isFavorites = favorites;
+        nav->pushViewController(screen, false);
+        app.env.advance(2.0);  // the rows come in
+        app.settle();
+        return screen;
+    }
+
+    void turnDevice() {
+        app.desktop->rotate();
+        app.env.advance(1.0);
+        app.settle();
+    }
+
+    // Every row that the list's window shows has its cell drawn there.
+    void expectRowsDrawnWhereTheListShows(TableView& table, const std::string& when) {
+        GtkWidget* scrolled = findWidget(app.widgetOf(table), [](GtkWidget* w) { return GTK_IS_SCROLLED_WINDOW(w); });
+        ASSERT_TRUE(scrolled) << when;
+        const double shownTop =
+            gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled)));
+        EXPECT_NEAR(shownTop, table.contentOffset().y, 1) << when << ": the window shows another part of the list";
+        for (int row = 0; row < table.numberOfRows(0); ++row) {
+            const auto rect = table.rectForRow({0, row});
+            ASSERT_TRUE(rect);
+            const bool inSight = rect->origin.y + rect->height() > shownTop + 1 &&
+                                 rect->origin.y < shownTop + gtk_widget_get_height(scrolled) - 1;
+            if (!inSight) continue;
+            auto cell = table.cellForRowAt({0, row});
+            GtkWidget* drawn = cell ? app.widgetOf(*cell) : nullptr;
+            EXPECT_TRUE(drawn && gtk_widget_get_mapped(drawn)) << when << ": row " << row << " is blank";
+        }
+    }
+
+    DesktopFixture app;
+    std::shared_ptr<NavigationController> nav;
+};
+
+TEST_P(FilledLists, TheToursListsPassTheWindowChecks) {
+    WindowWalk walk(app);
+    GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
+
+    // The online catalogue: the network head shows its organisation badge.
+    auto catalogue = openCatalog(false);
+    ASSERT_TRUE(catalogue);
+    ASSERT_GT(catalogue->tableView->numberOfRows(0), 10);
+    const std::string first = where("catalogue");
+    walk.check(first);
+    auto head = std::dynamic_pointer_cast<CatalogueCell>(catalogue->tableView->cellForRowAt({0, 0}));
+    ASSERT_TRUE(head);
+    ASSERT_EQ(head->lblTitle->text(), "Lyon en deux balades");
+    const auto& badge = app.env->device().isLandscape() ? head->imgNetworkLand : head->imgNetwork;
+    const Area badgeArea = boundsIn(app.widgetOf(*badge), stage);
+    EXPECT_GT(badgeArea.width, 20) << "the organisation's row shows no badge";
+    EXPECT_GT(badgeArea.height, 10) << "the organisation's row shows no badge";
+
+    // Scrolled, then back from a tour's presentation: the rows in sight are drawn.
+    auto& table = *catalogue->tableView;
+    ASSERT_TRUE(table.scrollTo({0, std::min(400.0, table.contentSize().height - table.frame().height())}));
+    app.settle();
+    const auto picked = table.indexPathsForVisibleRows().at(1);
+    ASSERT_TRUE(table.selectRow(picked));
+    app.settle();
+    ASSERT_NE(nav->topViewController(), catalogue) << "the row opened no tour";
+    nav->popViewController(false);
+    app.settle();
+    expectRowsDrawnWhereTheListShows(table, "back from a presentation");
+
+    // Turned under another screen, and turned on top.
+    table.scrollTo({0, 0});
+    app.settle();
+    const auto fresh = layoutSnapshot(app.mirror(), catalogue->view());
+    turnDevice();
+    walk.check(where("catalogue"));
+    walk.checkTurnUnderAnother(first, *nav, catalogue->view(), fresh);
+    expectRowsDrawnWhereTheListShows(table, "back after a turn under another screen");
+    nav->popToRootViewController(false);
+    app.settle();
+
+    // The stored tours, one with a newer version; then in editing mode, where each row makes room
+    // for its delete control.
+    auto& db = app.env->shared<TourStore>().database;
+    for (const char* id : {"31", "32", "33"}) {
+        bool added = false;
+        db.addTour(id, storedTour(id), [&](bool success) { added = success; });
+        ASSERT_TRUE(added);
+    }
+    db.setTourNeedUpdate("32");
+    for (int turn = 0; turn < 2; ++turn) {
+        auto stored = openCatalog(true);
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->catalogue.size(), 3u);
+        walk.check(where("stored"));
+        stored->editFavorites();
+        app.settle();
+        ASSERT_TRUE(stored->tableView->isEditing());
+        walk.check(where("stored-editing"));
+        for (const auto& cell : stored->tableView->visibleCells()) {
+            auto& row = dynamic_cast<CatalogueCell&>(*cell);
+            GtkWidget* control =
+                findWidget(app.widgetOf(row), [](GtkWidget* w) { return gtk_widget_get_mapped(w) && std::string(gtk_widget_get_name(w)) == "tq-delete-control"; });
+            ASSERT_TRUE(control) << "no delete control in editing mode";
+            const Area drawn = boundsIn(control, stage);
+            const Area picture = boundsIn(app.widgetOf(*row.thumbnail), stage);
+            EXPECT_LE(drawn.x + drawn.width, picture.x) << where("stored-editing") << ": the delete control lies over the picture";
+        }
+        nav->popToRootViewController(false);
+        app.settle();
+        if (turn == 0) turnDevice();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, FilledLists,
+                         ::testing::Values(ListsCase{"phone-fr", desktop::DeviceChoice::phone(), kFrench},
+                                           ListsCase{"phone-es", desktop::DeviceChoice::phone(), kSpanish},
+                                           ListsCase{"tablet-fr", desktop::DeviceChoice::tablet(), kFrench},
+                                           ListsCase{"tablet-es", desktop::DeviceChoice::tablet(), kSpanish}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace tq::test
