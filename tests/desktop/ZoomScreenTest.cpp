@@ -91,6 +91,20 @@ TEST(ZoomScreenTest, ThePictureIsFittedThenZoomedAndMoved) {
             << "drawn at " << drawn.size.width << "x" << drawn.size.height << " in " << visible.size.width << "x"
             << visible.size.height;
 
+        // Turned, the picture is fitted to the new room, whole again; turned back, as at first.
+        for (int turn = 0; turn < 2; ++turn) {
+            app.desktop->rotate();
+            app.env.advance(1.0);
+            app.settle();
+            const auto again = drawnPicture(picture, root, *zoom->imageToZoom);
+            const auto room = boundsOn(scrolled, root);
+            EXPECT_LE(again.origin.y + again.size.height, room.origin.y + room.size.height + 0.5) << "turned " << turn;
+            EXPECT_LE(again.origin.x + again.size.width, room.origin.x + room.size.width + 0.5) << "turned " << turn;
+            EXPECT_TRUE(std::abs(again.size.width - room.size.width) < 1 || std::abs(again.size.height - room.size.height) < 1)
+                << "turned " << turn << ": drawn at " << again.size.width << "x" << again.size.height << " in "
+                << room.size.width << "x" << room.size.height;
+        }
+
         // Ctrl and the wheel: the window's pinch.
         const double fitted = scroll.zoomScale();
         ASSERT_TRUE(ctrlWheelOverWidget(scrolled, 3)) << "xdotool could not turn the wheel";

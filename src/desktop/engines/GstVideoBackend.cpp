@@ -4,6 +4,8 @@
 #include <gst/video/video.h>
 #include <gtk/gtk.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -70,6 +72,16 @@ void routeSource(GstElement*, GstElement* source, gpointer data) {
 
 }  // namespace
 
+std::optional<GstVideoBackend::FileStamp> GstVideoBackend::stampOf(const std::string& address) {
+    gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
+    if (!path) return std::nullopt;
+    struct stat info {};
+    const bool found = ::stat(path, &info) == 0;
+    g_free(path);
+    if (!found) return FileStamp{};
+    return FileStamp{true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
 GstVideoBackend::GstVideoBackend(Environment& env, GstVideoOutput output)
     : env_(env), output_(std::move(output)), self_(std::make_shared<GstVideoBackend*>(this)) {}
 
@@ -119,6 +131,7 @@ void GstVideoBackend::startPipeline() {
         return;
     }
     gst_object_ref_sink(playbin_);
+    preparedFile_ = stampOf(item_->url());
     bool routed = false;
     std::string address = playedAddress(item_->url(), output_.routes, routed);
     g_object_set(playbin_, "uri", address.c_str(), nullptr);
@@ -175,8 +188,28 @@ void GstVideoBackend::startPipeline() {
 }
 
 void GstVideoBackend::setRate(double rate) {
+    const bool starting = rate_ <= 0 || ended_;
     rate_ = std::max(rate, 0.0);
+    // The pipeline holds the file it prepared open: a stored file replaced since (a tour updated
+    // while its screen is open) would play the old bytes or end at once without a word, so the
+    // replaced file is prepared again and plays, or fails, as itself.
+    if (starting && rate_ > 0 && playbin_ && !failed_ && preparedFile_ && stampOf(item_->url()) != preparedFile_) {
+        prepareAgain();
+        return;
+    }
     applyRate();
+}
+
+void GstVideoBackend::prepareAgain() {
+    const double at = position();
+    teardown();
+    prerolled_ = false;
+    ended_ = false;
+    appliedRate_ = 1;
+    pendingSeek_.reset();
+    if (at > 0) pendingSeek_ = at;
+    lastPosition_ = at;
+    startPipeline();
 }
 
 void GstVideoBackend::applyRate() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gst/gst.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <mutex>
@@ -44,6 +45,20 @@ public:
 
 private:
     struct Frames;
+    // What tells a stored file from the one put in its place; `exists` is false for a file gone.
+    struct FileStamp {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        time_t modifiedSeconds = 0;
+        long modifiedNanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // The stamp of a file address's file; nothing for other addresses.
+    static std::optional<FileStamp> stampOf(const std::string& address);
+    // Builds the present item's pipeline anew, at the present position.
+    void prepareAgain();
     void onEvent(const PipelineEvent& event);
     void applyRate();
     void drawLatestFrame();
@@ -65,6 +80,8 @@ private:
     bool ended_ = false;
     bool failed_ = false;
     std::optional<double> pendingSeek_;
+    // The stamp of the stored file the pipeline opened, for a file address.
+    std::optional<FileStamp> preparedFile_;
     double lastPosition_ = 0;
     double volume_ = 1;
     bool muted_ = false;

@@ -76,10 +76,19 @@ std::optional<std::pair<double, double>> PanoramaView::sample(double x, double y
     const double pictureWidth = pixels_.info.width;
     const double pictureHeight = pixels_.info.height;
     // The line of sight through (x, y), in the view's own frame, then tilted by the pitch.
-    const double focal = (width / 2) / std::tan(fieldOfView_ / 2 / kDegrees);
+    double focal = (width / 2) / std::tan(fieldOfView_ / 2 / kDegrees);
+    double tilt = pitch_ / kDegrees;
+    if (projection_ == PanoramaProjection::cylindrical) {
+        // A cylinder is only as high as the picture: a view taller than the field of view lets it
+        // see is narrowed until the picture fills it, and it tilts no further than the picture
+        // reaches.
+        const double reach = (pictureHeight / 2) / (pictureWidth / (2 * std::numbers::pi));
+        focal = std::max(focal, (height / 2) / reach);
+        const double room = std::max(0.0, std::atan(reach) - std::atan((height / 2) / focal));
+        tilt = std::clamp(tilt, -room, room);
+    }
     const double right = x - width / 2;
     const double up = height / 2 - y;
-    const double tilt = pitch_ / kDegrees;
     const double forward = focal * std::cos(tilt) - up * std::sin(tilt);
     const double rise = focal * std::sin(tilt) + up * std::cos(tilt);
     const double across = std::hypot(forward, right);
@@ -91,7 +100,9 @@ std::optional<std::pair<double, double>> PanoramaView::sample(double x, double y
         // The picture is wrapped round a cylinder whose circumference is its width.
         const double radius = pictureWidth / (2 * std::numbers::pi);
         row = pictureHeight / 2 - rise / across * radius;
-        if (row < 0 || row >= pictureHeight) return std::nullopt;
+        constexpr double kRounding = 1e-9;
+        if (row < -kRounding || row > pictureHeight + kRounding) return std::nullopt;
+        row = std::clamp(row, 0.0, pictureHeight - kRounding);
     } else {
         const double elevation = std::atan2(rise, across) * kDegrees;
         row = std::clamp((0.5 - elevation / 180.0) * pictureHeight, 0.0, pictureHeight - 1);

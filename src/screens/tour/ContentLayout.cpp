@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kTitleHeight = 50;
 constexpr double kBottomHeight = 60;
+constexpr double kTallBottomHeight = 70;
 // Each column of the bottom bar: its button over its caption, clear of the screen's bottom edge.
 constexpr double kBottomButtonHeight = 36;
 constexpr double kBottomLabelHeight = 18;
@@ -51,6 +52,12 @@ struct ContentLayout {
                                              const std::string& name) {
         return sizeConstraint(holder, item, LayoutAttribute::height, constant, name);
     }
+    // A content's picture, shown whole at its own proportions.
+    std::shared_ptr<ImageView> contentPicture(View& parent, const std::string& name, Rect frame) {
+        auto view = make<ImageView>(parent, name, frame);
+        view->setContentMode(ContentMode::scaleAspectFit);
+        return view;
+    }
     std::shared_ptr<ActivityIndicatorView> spinner(View& parent, const std::string& name, Rect frame) {
         return hidden<ActivityIndicatorView>(parent, name, frame);
     }
@@ -68,7 +75,11 @@ struct ContentLayout {
         // The two containers are drawn for the screen held upright and turned, whichever way the
         // device is held when the screen loads.
         const double shortSide = std::min(width, height), longSide = std::max(width, height);
-        const Rect frame(0, 0, shortSide, longSide - kTitleHeight - kBottomHeight);
+        // The screen is shown under a navigation bar, and on a screen 667 points long its bottom
+        // bar is taller: the blocks get the room that is left, so that no picture runs under a bar.
+        const double bottom = (width == 667 || height == 667) ? kTallBottomHeight : kBottomHeight;
+        const double room = NavigationBar::height + kTitleHeight + bottom;
+        const Rect frame(0, 0, shortSide, longSide - room);
         auto body = make<View>(root, "viewBody", Rect(0, kTitleHeight, width, height - kTitleHeight - kBottomHeight));
         body->setArrangement(Arrangement::overlay());
         body->setStretches(true);
@@ -76,7 +87,7 @@ struct ContentLayout {
         // and what it holds must not run over the bottom bar.
         body->setClipsToBounds(true);
         buildPortrait(*body, frame);
-        buildLandscape(*body, Rect(0, 0, longSide, shortSide - kTitleHeight - kBottomHeight));
+        buildLandscape(*body, Rect(0, 0, longSide, shortSide - room));
         // The text page has no landscape twin: it lies over both containers, so a text reads in
         // either orientation.
         s.webViewText = hidden<WebView>(*body, "webViewText", body->bounds());
@@ -95,32 +106,33 @@ struct ContentLayout {
         const double picture = pictureHeight();
 
         s.view360 = block(p, "view360", Rect(0, 0, width, frame.height()));
-        s.img360 = make<ImageView>(*s.view360, "img360", Rect(0, 0, width, picture));
+        s.img360 = contentPicture(*s.view360, "img360", Rect(0, 0, width, picture));
         s.btnShow360 = make<Button>(*s.view360, "btnShow360", Rect(0, 0, width, picture));
         s.webView360 = make<WebView>(*s.view360, "webView360", Rect(0, picture, width, frame.height() - picture));
         s.const360Desc = height(*s.view360, s.webView360, frame.height() - picture, "const360Desc");
 
         s.viewImage = block(p, "viewImage", Rect(0, 0, width, frame.height()));
-        s.imgImage = make<ImageView>(*s.viewImage, "imgImage", Rect(0, 0, width, picture));
-        s.imgImage->setContentMode(ContentMode::scaleAspectFit);
+        s.imgImage = contentPicture(*s.viewImage, "imgImage", Rect(0, 0, width, picture));
         s.btnImageZoom = make<Button>(*s.viewImage, "btnImageZoom", Rect(0, 0, width, picture));
         s.webViewImage = make<WebView>(*s.viewImage, "webViewImage", Rect(0, picture + 10, width, 200));
         s.constImageDesc = height(*s.viewImage, s.webViewImage, 200, "constImageDesc");
 
         s.viewVideo = block(p, "viewVideo", Rect(0, 0, width, frame.height()));
-        s.imgVideo = make<ImageView>(*s.viewVideo, "imgVideo", Rect(0, 0, width, picture));
+        s.imgVideo = contentPicture(*s.viewVideo, "imgVideo", Rect(0, 0, width, picture));
         s.btnVideoPlay = make<Button>(*s.viewVideo, "btnVideoPlay", Rect(0, 0, width, picture));
         s.lblVideoSource = make<Label>(*s.viewVideo, "lblVideoSource", Rect(10, picture + 10, width - 20, 40));
         s.lblVideoDuration = make<Label>(*s.viewVideo, "lblVideoDuration", Rect(10, picture + 50, width - 20, 30));
 
         s.viewAudio = block(p, "viewAudio", Rect(0, 0, width, frame.height()));
-        s.imgAudio = make<ImageView>(*s.viewAudio, "imgAudio", Rect(0, 0, width, picture));
+        s.imgAudio = contentPicture(*s.viewAudio, "imgAudio", Rect(0, 0, width, picture));
         s.btnAudioZoom = make<Button>(*s.viewAudio, "btnAudioZoom", Rect(0, 0, width, picture));
         s.lblAudioSource = make<Label>(*s.viewAudio, "lblAudioSource", Rect(10, picture + 10, width - 20, 40));
         s.viewAudioPlayer = make<View>(*s.viewAudio, "viewAudioPlayer", Rect(10, picture + 60, width - 20, 80));
         s.viewAudioPlayer->setArrangement(Arrangement::fixed());
         auto& player = *s.viewAudioPlayer;
         s.btnPlayAudio = make<Button>(player, "btnPlayAudio", Rect(10, 20, 40, 40));
+        // The play look until a track plays: the button is seen before it is first pressed.
+        s.btnPlayAudio->setBackgroundImage(Image::named("audioplayer_play.png"));
         s.sliderAudio = make<Slider>(player, "sliderAudio", Rect(60, 20, width - 100, 40));
         s.lblTimePlayed = make<Label>(player, "lblTimePlayed", Rect(60, 55, 60, 20));
         s.lblTimeRemaining = make<Label>(player, "lblTimeRemaining", Rect(width - 100, 55, 60, 20));
@@ -134,22 +146,21 @@ struct ContentLayout {
         const double picture = frame.height();
 
         s.viewImageLand = block(l, "viewImageLand", Rect(0, 0, frame.width(), frame.height()));
-        s.imgImageLand = make<ImageView>(*s.viewImageLand, "imgImageLand", Rect(0, 0, half, picture));
-        s.imgImageLand->setContentMode(ContentMode::scaleAspectFit);
+        s.imgImageLand = contentPicture(*s.viewImageLand, "imgImageLand", Rect(0, 0, half, picture));
         s.btnImageZoomLand = make<Button>(*s.viewImageLand, "btnImageZoomLand", Rect(0, 0, half, picture));
         s.activityIndImageLand = spinner(*s.viewImageLand, "activityIndImageLand", Rect(half / 2 - 10, picture / 2 - 10, 20, 20));
         s.webViewImageLand = make<WebView>(*s.viewImageLand, "webViewImageLand", Rect(half, 0, half, picture));
         s.constImageDescLand = height(*s.viewImageLand, s.webViewImageLand, picture, "constImageDescLand");
 
         s.view360Land = block(l, "view360Land", Rect(0, 0, frame.width(), frame.height()));
-        s.img360Land = make<ImageView>(*s.view360Land, "img360Land", Rect(0, 0, half, picture));
+        s.img360Land = contentPicture(*s.view360Land, "img360Land", Rect(0, 0, half, picture));
         s.btnShow360Land = make<Button>(*s.view360Land, "btnShow360Land", Rect(0, 0, half, picture));
         s.webView360Land = make<WebView>(*s.view360Land, "webView360Land", Rect(half, 0, half, picture));
         s.activityInd360Land = spinner(*s.view360Land, "activityInd360Land", Rect(half / 2 - 10, picture / 2 - 10, 20, 20));
         s.constImage360Land = height(*s.view360Land, s.webView360Land, picture, "constImage360Land");
 
         s.viewAudioLand = block(l, "viewAudioLand", Rect(0, 0, frame.width(), frame.height()));
-        s.imgAudioLand = make<ImageView>(*s.viewAudioLand, "imgAudioLand", Rect(0, 0, half, picture));
+        s.imgAudioLand = contentPicture(*s.viewAudioLand, "imgAudioLand", Rect(0, 0, half, picture));
         s.btnAudioLand = make<Button>(*s.viewAudioLand, "btnAudioLand", Rect(0, 0, half, picture));
         s.activityIndAudioLand = spinner(*s.viewAudioLand, "activityIndAudioLand", Rect(half / 2 - 10, picture / 2 - 10, 20, 20));
         s.lblAudioSourceLand = make<Label>(*s.viewAudioLand, "lblAudioSourceLand", Rect(half + 10, 10, half - 20, 40));
@@ -157,12 +168,13 @@ struct ContentLayout {
         s.viewAudioPlayerLand->setArrangement(Arrangement::fixed());
         auto& player = *s.viewAudioPlayerLand;
         s.btnPlayAudioLand = make<Button>(player, "btnPlayAudioLand", Rect(10, 20, 40, 40));
+        s.btnPlayAudioLand->setBackgroundImage(Image::named("audioplayer_play.png"));
         s.sliderAudioLand = make<Slider>(player, "sliderAudioLand", Rect(60, 20, half - 100, 40));
         s.lblAudioTimePlayedLand = make<Label>(player, "lblAudioTimePlayedLand", Rect(60, 55, 60, 20));
         s.lblAudioTimeRemainingLand = make<Label>(player, "lblAudioTimeRemainingLand", Rect(half - 100, 55, 60, 20));
 
         s.viewVideoLand = block(l, "viewVideoLand", Rect(0, 0, frame.width(), frame.height()));
-        s.imgVideoLand = make<ImageView>(*s.viewVideoLand, "imgVideoLand", Rect(0, 0, half, picture));
+        s.imgVideoLand = contentPicture(*s.viewVideoLand, "imgVideoLand", Rect(0, 0, half, picture));
         s.activityIndVideoLand = spinner(*s.viewVideoLand, "activityIndVideoLand", Rect(half / 2 - 10, picture / 2 - 10, 20, 20));
         s.btnVideoPlayLand = make<Button>(*s.viewVideoLand, "btnVideoPlayLand", Rect(0, 0, half, picture));
         s.lblVideoSourceLand = make<Label>(*s.viewVideoLand, "lblVideoSourceLand", Rect(half + 10, 10, half - 20, 40));

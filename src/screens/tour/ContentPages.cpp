@@ -31,6 +31,14 @@ const char* const kPageTail = "</body></html>";
 const char* const kPageHeightScript = "document.body.scrollHeight";
 
 
+// A page's height: its constraint, and its frame, which is where a block that places its views at
+// their frames draws it.
+void setPageHeight(WebView& page, LayoutConstraint& constraint, double height) {
+    constraint.setConstant(height);
+    auto frame = page.frame();
+    page.setFrame(Rect(frame.origin.x, frame.origin.y, frame.width(), height));
+}
+
 std::string contentPage(const char* head, const PoiContentRef& content) {
     auto description = content && content->description ? *content->description : std::string("no description");
     return head + description + kPageTail;
@@ -98,9 +106,7 @@ void ContentController::didFinishNavigation(WebView& webView, const WebNavigatio
 void ContentController::measureLandscapePage(WebView& webView, LayoutConstraint& constraint,
                                              void (ContentController::*fit)(double)) {
     webView.scrollView().setScrollEnabled(false);
-    constraint.setConstant(1);
-    auto frame = webView.frame();
-    webView.setFrame(Rect(frame.origin.x, frame.origin.y, frame.width(), 1));
+    setPageHeight(webView, constraint, 1);
     webView.setNeedsLayout();
     webView.setNeedsDisplay();
     auto weak = weakSelf();
@@ -130,16 +136,18 @@ void ContentController::fitLandscapeDescription(WebView& webView, const std::sha
                                                 const ImageView& picture, double height) {
     if (height < picture.frame().height()) {
         std::weak_ptr<LayoutConstraint> target = constraint;
-        webView.evaluateJavaScript(kPageHeightScript, [target](const ScriptValue& result,
-                                                               const std::optional<WebError>& error) {
+        std::weak_ptr<View> page = webView.weak_from_this();
+        webView.evaluateJavaScript(kPageHeightScript, [target, page](const ScriptValue& result,
+                                                                     const std::optional<WebError>& error) {
             auto again = scriptNumber(result);
             auto held = target.lock();
-            if (held && !error && again) held->setConstant(*again);
+            auto shown = std::static_pointer_cast<WebView>(page.lock());
+            if (held && shown && !error && again) setPageHeight(*shown, *held, *again);
         });
         return;
     }
     webView.scrollView().setScrollEnabled(true);
-    constraint->setConstant(picture.frame().height());
+    setPageHeight(webView, *constraint, picture.frame().height());
 }
 
 // ---- Links

@@ -109,6 +109,9 @@ void TourDetailController::viewWillAppear(bool animated) {
     auto bounds = Environment::current().device().screenBounds;
     landscapeView->setHidden(!(bounds.width > bounds.height));
     portraitView->setHidden(bounds.height < bounds.width);
+    // A turn while another screen was on top reached only that screen: the full-width consult
+    // button takes the width the screen has now.
+    constBtnConsultFull->setConstant(bounds.width);
 }
 
 void TourDetailController::viewWillDisappear(bool animated) {

@@ -136,6 +136,8 @@ struct TourDetailLayout {
 
     // The platform's standard margin between texts and the screen's sides.
     static constexpr double kMargin = 16;
+    // The picture of the means of transport: an icon a line of text high.
+    static constexpr double kTransportHeight = 32;
     static void keepOffSides(View& holder, const std::shared_ptr<View>& view) {
         for (auto edge : {LayoutAttribute::leading, LayoutAttribute::trailing}) {
             offsetConstraint(holder, view, edge, LayoutAnchor::containerEdge, kMargin,
@@ -205,7 +207,10 @@ struct TourDetailLayout {
         }
         auto& p = *left;
         // Until the tour's own picture arrives, the picture of a tour without one.
-        make(p, side, kTourImage, side.image)->setImage(Image::named("tourPlaceholder"));
+        auto picture = make(p, side, kTourImage, side.image);
+        picture->setImage(Image::named("tourPlaceholder"));
+        // Whole and at its own proportions, whatever the room's.
+        picture->setContentMode(ContentMode::scaleAspectFit);
         if (portrait) {
             // The consult button lies over the whole picture: a touch on the picture consults.
             s.btnConsultImag = make<Button>(p, "btnConsultImag");
@@ -230,7 +235,9 @@ struct TourDetailLayout {
         make(l, side, kRating);
         hidden(l, side, kNoRating);
         make(l, side, kRatingView)->setEditable(false);
-        make(l, side, kTransport);
+        auto transport = make(l, side, kTransport);
+        transport->setContentMode(ContentMode::scaleAspectFit);
+        sizeConstraint(l, transport, LayoutAttribute::height, kTransportHeight, name(side, kTransport) + "Height");
         make(l, side, kDistance);
         make(l, side, kDistanceLength);
         make(l, side, kCost);

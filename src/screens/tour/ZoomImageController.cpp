@@ -16,6 +16,8 @@ ZoomImageController::ZoomImageController() : app(AppDelegate::shared()) {}
 
 void ZoomImageController::loadView() {
     ImageViewerController::loadView();
+    // A screen of its own: nothing of the screen that opened it shows around the picture.
+    view().setBackgroundColor(Color::black());
     // The close button sits in a bar above the picture: the picture is fitted to the room below
     // it, so that none of it lies under the bar.
     auto bar = std::make_shared<Toolbar>(Rect(0, 0, view().frame().width(), kBarHeight));
@@ -29,9 +31,20 @@ void ZoomImageController::loadView() {
     sizeConstraint(view(), bar, LayoutAttribute::height, kBarHeight, "toolbarHeight");
     offsetConstraint(view(), bar, LayoutAttribute::top, LayoutAnchor::containerEdge, 0, "toolbarTop");
     auto picture = view().subviews().front();
-    picture->setFrame(Rect(0, kBarHeight, view().frame().width(), std::max(0.0, view().frame().height() - kBarHeight)));
+    placePicture();
     offsetConstraint(view(), picture, LayoutAttribute::top, LayoutAnchor::containerEdge, kBarHeight, "pictureTop");
     offsetConstraint(view(), picture, LayoutAttribute::bottom, LayoutAnchor::containerEdge, 0, "pictureBottom");
+}
+
+// The picture takes the room under the bar; a new room fits it whole again.
+void ZoomImageController::placePicture() {
+    const Rect bounds = view().frame();
+    imageScrollView().setFrame(Rect(0, kBarHeight, bounds.width(), std::max(0.0, bounds.height() - kBarHeight)));
+}
+
+void ZoomImageController::viewDidResize() {
+    ImageViewerController::viewDidResize();
+    placePicture();
 }
 
 void ZoomImageController::viewDidLoad() {

@@ -30,6 +30,10 @@ public:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidResize() override;
+
+private:
+    void placePicture();
 };
 
 }  // namespace tq

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "EngineHarness.h"
 #include "desktop/GtkVideoSurface.h"
@@ -157,6 +159,50 @@ TEST(GStreamerEngine, AVideoThatDoesNotDecodeFailsAndStops) {
     EXPECT_TRUE(harness.env().console().containsPrefix("Video file://"));
     harness.pass(0.3);
     EXPECT_EQ(ends, 0);
+}
+
+// A stored video replaced by a broken file, or removed, after it was prepared: the failure comes
+// with the first play, not an end without a word or the old bytes, and later plays find it failed.
+TEST(GStreamerEngine, AVideoReplacedByABrokenFileFailsWhenItPlays) {
+    struct ReplaceCase {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> replace;
+    };
+    const auto junk = [](const std::filesystem::path& file) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << std::string(4096, 'x');
+    };
+    const ReplaceCase cases[] = {
+        {"written over", junk},
+        {"renamed over",
+         [&](const std::filesystem::path& file) {
+             auto fresh = file;
+             fresh += ".new";
+             junk(fresh);
+             std::filesystem::rename(fresh, file);
+         }},
+        {"removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness(EngineKind::real);
+        auto clip = makeVideoFile(harness.testEnv().root(), 2.0);
+        auto player = VideoPlayer::withURL(harness.env(), fileURL(clip));
+        ASSERT_TRUE(harness.waitFor([&] { return player->currentItem()->duration().has_value(); }, 5, "the preroll"));
+        int ends = 0;
+        auto token = observePlayToEnd(harness.env(), nullptr, [&] { ++ends; });
+        c.replace(clip);
+        player->play();
+        EXPECT_TRUE(harness.waitFor(
+            [&] { return player->currentItem()->status() == VideoPlayerItemStatus::failed && !player->isPlaying(); }, 5,
+            "the failure on the first play"));
+        EXPECT_TRUE(harness.env().console().containsPrefix("Video file://"));
+        player->pause();
+        player->play();
+        harness.pass(0.3);
+        EXPECT_EQ(player->currentItem()->status(), VideoPlayerItemStatus::failed) << "the second play";
+        EXPECT_EQ(ends, 0) << "a broken file does not play to its end";
+    }
 }
 
 TEST(GStreamerEngine, AnEmptyTrackIsRefusedBeforeThePlayer) {

@@ -52,14 +52,49 @@ TEST_F(PanoramaViewTest, ProjectionsPlaceThePictureRowsDifferently) {
     auto up = view->pictureCoordinates(100, 0);
     ASSERT_TRUE(up);
     EXPECT_NEAR(up->second, 45 - 0.5 * radius, 1e-9);
+    // A field of view wider than the cylinder's height allows is narrowed: the picture still
+    // fills the view, its top row at the view's top edge, however tall the view.
     view->setFieldOfView(160);
-    EXPECT_FALSE(view->pictureCoordinates(100, 0)) << "above the cylinder the view sees nothing";
+    for (double viewHeight : {100.0, 400.0}) {
+        view->setFrame(Rect(0, 0, 200, viewHeight));
+        auto top = view->pictureCoordinates(100, 0);
+        ASSERT_TRUE(top) << viewHeight;
+        EXPECT_NEAR(top->second, 0, 1e-6) << viewHeight;
+        EXPECT_TRUE(view->pictureCoordinates(0, viewHeight)) << "a corner of a view " << viewHeight << " high";
+    }
+    view->setFrame(Rect(0, 0, 200, 100));
 
     view->setProjection(PanoramaProjection::spherical);
     auto pole = view->pictureCoordinates(100, 0);
     ASSERT_TRUE(pole);
     EXPECT_GT(pole->second, 0);
     EXPECT_LT(pole->second, 45);
+}
+
+// A cylinder fills its view, upright or turned, wherever the device points: no sample misses the
+// picture (a missed sample is black; the picture has no black pixel).
+TEST_F(PanoramaViewTest, ACylinderFillsItsViewWhereverItLooks) {
+    Image panorama = Image::named("panorama");
+    panorama.bytes = std::make_shared<const std::string>(test::pngBytes(400, 200, [](int column, int row) {
+        return test::Rgb{static_cast<std::uint8_t>(column % 256), static_cast<std::uint8_t>(row), 255};
+    }));
+    view->setImage(panorama);
+    view->setProjection(PanoramaProjection::cylindrical);
+    const Size sizes[] = {{375, 724}, {812, 287}, {1024, 680}, {300, 300}};
+    const double pitches[] = {0, 30, -60, 80};
+    for (const auto& size : sizes) {
+        for (double pitch : pitches) {
+            SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + " pitch " +
+                         std::to_string(int(pitch)));
+            view->setFrame(Rect(0, 0, size.width, size.height));
+            view->deviceAttitudeChanged(20, pitch);
+            const int w = int(size.width / 4), h = int(size.height / 4);
+            auto pixels = view->render(w, h);
+            int missed = 0;
+            for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) missed += pixels[i + 2] == 0;
+            EXPECT_EQ(missed, 0) << "of " << w * h << " samples";
+        }
+    }
 }
 
 TEST_F(PanoramaViewTest, TouchTurnsTheViewAndMotionFollowsTheDevice) {
