@@ -21,6 +21,7 @@ namespace {
 constexpr double kTitleHeight = 50;
 constexpr double kBottomHeight = 60;
 constexpr double kTallBottomHeight = 70;
+constexpr double kLeastDescriptionHeight = 100;
 // Each column of the bottom bar: its button over its caption, clear of the screen's bottom edge.
 constexpr double kBottomButtonHeight = 36;
 constexpr double kBottomLabelHeight = 18;
@@ -103,7 +104,8 @@ struct ContentLayout {
         s.viewPortrait->setArrangement(Arrangement::scroll().packed(Pack::start));
         auto& p = *s.viewPortrait;
         const double width = frame.width();
-        const double picture = pictureHeight();
+        // A tablet's picture on a short screen still leaves the panorama's description some room.
+        const double picture = std::min(pictureHeight(), frame.height() - kLeastDescriptionHeight);
 
         s.view360 = block(p, "view360", Rect(0, 0, width, frame.height()));
         s.img360 = contentPicture(*s.view360, "img360", Rect(0, 0, width, picture));
