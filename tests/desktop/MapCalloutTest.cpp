@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -143,7 +144,7 @@ bool reachedOutside(GtkWidget* root, GtkWidget* widget, const graphene_rect_t& f
 // position is drawn; pins and the callout are drawn within the map, not over the bars and buttons
 // around it; the callout's picture is as tall as its view's constraint; and a click on the map
 // away from the pins closes the callout.
-TEST(MapCalloutTest, DISABLED_AfterLocateMeTheMapShowsThePositionKeepsItsPinsInsideAndClosesItsCalloutOnAClick) {
+TEST(MapCalloutTest, AfterLocateMeTheMapShowsThePositionKeepsItsPinsInsideAndClosesItsCalloutOnAClick) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
     auto json = nlohmann::json::parse(fixtureText("full-tour.json"))["results"][0];
     for (auto& point : json["poi"]) {
@@ -159,7 +160,7 @@ TEST(MapCalloutTest, DISABLED_AfterLocateMeTheMapShowsThePositionKeepsItsPinsIns
     app.env->shared<Network>().currentTour = *tour;
     app.env->settings().setBool("PopUp-MapHand-Showed", true);
     auto& location = app.env->shared<LocationService>().driver();
-    location.grant();
+    location.setAuthorizationStatus(LocationAuthorizationStatus::authorizedWhenInUse);
     auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<MapController>("MapController");
     ASSERT_TRUE(screen);
     auto nav = std::make_shared<NavigationController>(screen);
@@ -170,7 +171,7 @@ TEST(MapCalloutTest, DISABLED_AfterLocateMeTheMapShowsThePositionKeepsItsPinsIns
     ASSERT_TRUE(clickWidget(app.widgetOf(*screen->btnLocate))) << "xdotool could not click";
     ASSERT_TRUE(app.waitFor([&] { return screen->map->showsUserLocation(); })) << "Locate me did not follow the visitor";
     // Beside the second point: the map closes in on it and the other pins lie past the map's edges.
-    location.deliverLocation(46.8121, -71.2046);
+    ASSERT_TRUE(location.deliverLocation(46.8121, -71.2046)) << "nothing wanted the position";
     app.env.advance(2.0);
     app.settle();
     GtkWidget* map = app.widgetOf(*screen->map);
@@ -208,10 +209,22 @@ TEST(MapCalloutTest, DISABLED_AfterLocateMeTheMapShowsThePositionKeepsItsPinsIns
     ASSERT_TRUE(picture);
     EXPECT_LE(gtk_widget_get_height(picture), 151) << "the callout's picture is taller than its view's 150 points";
 
-    // A click on the map, on its lower left corner, away from the pins.
-    graphene_rect_t mapBox;
-    ASSERT_TRUE(gtk_widget_compute_bounds(map, map, &mapBox));
-    ASSERT_TRUE(clickAt(map, 30, mapBox.size.height - 30)) << "xdotool could not click";
+    // A click on the map itself, where no pin, callout or button lies over it.
+    std::optional<graphene_point_t> bare;
+    for (double y = 40; y < frame.size.height - 40 && !bare; y += 20) {
+        for (double x = 40; x < frame.size.width - 40 && !bare; x += 20) {
+            GtkWidget* top = gtk_widget_pick(root, frame.origin.x + x, frame.origin.y + y, GTK_PICK_DEFAULT);
+            if (!top || !(top == map || gtk_widget_is_ancestor(top, map))) continue;
+            bool onPin = false;
+            for (GtkWidget* w = top; w && w != map; w = gtk_widget_get_parent(w)) {
+                const std::string name = gtk_widget_get_name(w);
+                onPin = onPin || name == "tq-map-marker" || name == "tq-map-callout" || name == "tq-map-user-location";
+            }
+            if (!onPin) bare = graphene_point_t{float(x), float(y)};
+        }
+    }
+    ASSERT_TRUE(bare) << "no bare spot on the map";
+    ASSERT_TRUE(clickAt(map, bare->x, bare->y)) << "xdotool could not click";
     EXPECT_TRUE(app.waitFor([&] { return screen->map->selectedAnnotations().empty(); }))
         << "a click on the map did not close the callout";
     app.turn();
