@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
 #include "model/Json.h"
+#include "platform/location/LocationService.h"
 #include "platform/map/MapView.h"
 #include "screens/maps/MapController.h"
 #include "screens/maps/PoiAnnotation.h"
@@ -119,6 +122,113 @@ TEST(MapCalloutTest, APinsCalloutShowsItsPictureAndItsAccessoryOpensThePoint) {
     app.turn();
     for (const auto& d : app.mirror().differences()) ADD_FAILURE() << d;
     for (const auto& v : app.mirror().changedButNotRendered()) ADD_FAILURE() << v << ": changed but not drawn again";
+}
+
+// Whether any point of `widget` that lies outside `frame` (in `root`'s coordinates) is still
+// reached by a click there: drawn over what lies around the map.
+bool reachedOutside(GtkWidget* root, GtkWidget* widget, const graphene_rect_t& frame) {
+    graphene_rect_t box;
+    if (!gtk_widget_compute_bounds(widget, root, &box)) return false;
+    for (double x = box.origin.x + 2; x < box.origin.x + box.size.width - 1; x += 6) {
+        for (double y = box.origin.y + 2; y < box.origin.y + box.size.height - 1; y += 6) {
+            const graphene_point_t at = GRAPHENE_POINT_INIT(float(x), float(y));
+            if (graphene_rect_contains_point(&frame, &at)) continue;
+            GtkWidget* top = gtk_widget_pick(root, x, y, GTK_PICK_DEFAULT);
+            if (top && (top == widget || gtk_widget_is_ancestor(top, widget))) return true;
+        }
+    }
+    return false;
+}
+
+// The native map on the tablet after "Locate me", close around the visitor: the visitor's
+// position is drawn; pins and the callout are drawn within the map, not over the bars and buttons
+// around it; the callout's picture is as tall as its view's constraint; and a click on the map
+// away from the pins closes the callout.
+TEST(MapCalloutTest, AfterLocateMeTheMapShowsThePositionKeepsItsPinsInsideAndClosesItsCalloutOnAClick) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    auto json = nlohmann::json::parse(fixtureText("full-tour.json"))["results"][0];
+    for (auto& point : json["poi"]) {
+        point["content"][0]["content_thumbnailUrl"] = std::string("https://") + kFixtureMediaHost + kThumbnailPath;
+    }
+    // A large picture, as a point's own thumbnail may be.
+    app.service.reply(kThumbnailPath, ScriptedReply::bytes(pngBytes(390, 520, [](int, int row) {
+                                                             return Rgb{20, uint8_t(row / 4), 160};
+                                                         }), "image/png"));
+    auto tour = decodeJson<TourRef>(json.dump());
+    ASSERT_TRUE(tour.ok()) << tour.error();
+    app.env->shared<AppDelegate>().didFinishLaunching();
+    app.env->shared<Network>().currentTour = *tour;
+    app.env->settings().setBool("PopUp-MapHand-Showed", true);
+    auto& location = app.env->shared<LocationService>().driver();
+    location.setAuthorizationStatus(LocationAuthorizationStatus::authorizedWhenInUse);
+    auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<MapController>("MapController");
+    ASSERT_TRUE(screen);
+    auto nav = std::make_shared<NavigationController>(screen);
+    app.open(showInWindow(nav));
+    app.env.advance(2.0);
+    app.turn();
+
+    ASSERT_TRUE(clickWidget(app.widgetOf(*screen->btnLocate))) << "xdotool could not click";
+    ASSERT_TRUE(app.waitFor([&] { return screen->map->showsUserLocation(); })) << "Locate me did not follow the visitor";
+    // Beside the second point: the map closes in on it and the other pins lie past the map's edges.
+    ASSERT_TRUE(location.deliverLocation(46.8121, -71.2046)) << "nothing wanted the position";
+    app.env.advance(2.0);
+    app.settle();
+    GtkWidget* map = app.widgetOf(*screen->map);
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(app.waitFor([&] {
+        app.env.settle();
+        return named(map, "tq-map-user-location") != nullptr;
+    })) << "the visitor's position is not drawn";
+
+    auto pin = screen->map->selectedAnnotations().empty() ? screen->map->annotations().front()
+                                                           : screen->map->selectedAnnotations().front();
+    if (screen->map->selectedAnnotations().empty()) screen->map->selectAnnotation(pin, false);
+    EXPECT_TRUE(app.waitFor([&] {
+        app.env.settle();
+        return named(named(map, "tq-map-callout"), "tq-callout-picture") != nullptr;
+    })) << "the point's picture is not drawn in its callout";
+    app.turn();
+    const auto png = app.screenshot("native-map-located-tablet");
+
+    GtkWidget* root = app.desktop->screen();
+    graphene_rect_t frame;
+    ASSERT_TRUE(gtk_widget_compute_bounds(map, root, &frame));
+    GtkWidget* callout = named(map, "tq-map-callout");
+    ASSERT_TRUE(callout);
+    EXPECT_FALSE(reachedOutside(root, callout, frame)) << "the callout is drawn past the map";
+    std::vector<GtkWidget*> markers;
+    std::function<void(GtkWidget*)> collect = [&](GtkWidget* w) {
+        if (std::string(gtk_widget_get_name(w)) == "tq-map-marker") markers.push_back(w);
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) collect(c);
+    };
+    collect(map);
+    EXPECT_EQ(markers.size(), screen->map->annotations().size() - 1) << "a pin for each point (the position aside)";
+    for (GtkWidget* marker : markers) EXPECT_FALSE(reachedOutside(root, marker, frame)) << "a pin is drawn past the map";
+    GtkWidget* picture = named(callout, "tq-callout-picture");
+    ASSERT_TRUE(picture);
+    EXPECT_LE(gtk_widget_get_height(picture), 151) << "the callout's picture is taller than its view's 150 points";
+
+    // A click on the map itself, where no pin, callout or button lies over it.
+    std::optional<graphene_point_t> bare;
+    for (double y = 40; y < frame.size.height - 40 && !bare; y += 20) {
+        for (double x = 40; x < frame.size.width - 40 && !bare; x += 20) {
+            GtkWidget* top = gtk_widget_pick(root, frame.origin.x + x, frame.origin.y + y, GTK_PICK_DEFAULT);
+            if (!top || !(top == map || gtk_widget_is_ancestor(top, map))) continue;
+            bool onPin = false;
+            for (GtkWidget* w = top; w && w != map; w = gtk_widget_get_parent(w)) {
+                const std::string name = gtk_widget_get_name(w);
+                onPin = onPin || name == "tq-map-marker" || name == "tq-map-callout" || name == "tq-map-user-location";
+            }
+            if (!onPin) bare = graphene_point_t{float(x), float(y)};
+        }
+    }
+    ASSERT_TRUE(bare) << "no bare spot on the map";
+    ASSERT_TRUE(clickAt(map, bare->x, bare->y)) << "xdotool could not click";
+    EXPECT_TRUE(app.waitFor([&] { return screen->map->selectedAnnotations().empty(); }))
+        << "a click on the map did not close the callout";
+    app.turn();
+    EXPECT_FALSE(named(map, "tq-map-callout")) << "the callout is still drawn";
 }
 
 }  // namespace

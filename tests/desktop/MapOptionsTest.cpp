@@ -111,6 +111,24 @@ void turnDevice(DesktopFixture& app) {
     app.settle();
 }
 
+// What the window walk's checks find in the window as drawn now, one line each. A panel over the
+// map takes every touch, so the checks of texts, controls, pictures and scrolling look at it alone.
+std::vector<std::string> windowFaults(DesktopFixture& app, const std::string& name) {
+    GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
+    const auto png = app.screenshot(name);
+    std::vector<std::string> out;
+    for (const auto& line : controlsDrawnAsNothing(app.mirror(), app.desktop->screen(), png)) out.push_back("drawn: " + line);
+    std::vector<Fault> faults;
+    auto add = [&](const std::vector<Fault>& more) { faults.insert(faults.end(), more.begin(), more.end()); };
+    add(seeThroughFaults(*app.desktop));
+    add(textFaults(*app.desktop, stage, pixelsOfPng(png)));
+    add(controlFaults(*app.desktop, stage));
+    add(pictureFaults(*app.desktop, stage));
+    add(scrollFaults(*app.desktop, [&] { app.turn(); }));
+    for (const auto& f : faults) out.push_back(f.check + ": " + f.subject + ": " + f.detail);
+    return out;
+}
+
 enum class Panel { options, help, hint };
 
 struct PanelCase {
@@ -131,9 +149,9 @@ std::shared_ptr<View> panelView(MapLeafletController& map, Panel panel) {
 }
 
 // Each panel over the web map, on both devices, upright and turned (also turned while it is
-// open): every control it offers draws something, the hint's picture is not shrunk, and Escape
-// closes the panel and leaves the map where it is.
-TEST(MapOptionsTest, ThePanelsOverTheMapDrawTheirControlsAndEscapeClosesThem) {
+// open), holds to the window's checks: its close control draws, its texts are whole, every row
+// can be reached. Escape then closes the panel and leaves the map where it is.
+TEST(MapOptionsTest, ThePanelsOverTheMapPassTheWindowChecksAndEscapeClosesThem) {
     const PanelCase cases[] = {
         {"options-phone", Panel::options, true, 0, 0},
         {"options-phone-turned", Panel::options, true, 1, 0},
@@ -168,8 +186,16 @@ TEST(MapOptionsTest, ThePanelsOverTheMapDrawTheirControlsAndEscapeClosesThem) {
         app.env.advance(1.5);
         app.settle();
         for (int i = 0; i < c.turnsAfterOpening; ++i) turnDevice(app);
-        const auto png = app.screenshot(std::string("map-panel-") + c.name);
-        for (const auto& line : controlsDrawnAsNothing(app.mirror(), app.desktop->screen(), png)) ADD_FAILURE() << line;
+        for (const auto& line : windowFaults(app, std::string("map-panel-") + c.name)) ADD_FAILURE() << line;
+        if (c.panel == Panel::options) {
+            // The card is wide enough for each French label whole, on the phone too.
+            for (const auto& cell : map->tableViewOptions->visibleCells()) {
+                GtkWidget* label = findWidget(app.widgetOf(cell->textLabel()), [](GtkWidget* w) { return GTK_IS_LABEL(w); });
+                ASSERT_TRUE(label);
+                EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))))
+                    << "\"" << cell->textLabel().text() << "\" is cut";
+            }
+        }
         if (c.panel == Panel::hint) {
             // The hint's picture carries its lines of help: shrunk, they cannot be read.
             GtkWidget* picture = findWidget(app.widgetOf(*map->mapHandImage), [](GtkWidget* w) { return GTK_IS_PICTURE(w); });

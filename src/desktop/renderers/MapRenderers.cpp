@@ -96,6 +96,31 @@ GtkWidget* markerContent(const MarkerAnnotationView* marker, const MapAnnotation
     return box;
 }
 
+// `child` in a box of exactly `width` x `height`: a picture's own size would otherwise ask the
+// callout for more than its view's constraint gives it.
+GtkWidget* fixedSize(GtkWidget* child, int width, int height) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_overflow(box, GTK_OVERFLOW_HIDDEN);
+    g_object_set_data(G_OBJECT(box), "tq-fixed-width", GINT_TO_POINTER(width));
+    g_object_set_data(G_OBJECT(box), "tq-fixed-height", GINT_TO_POINTER(height));
+    gtk_widget_set_layout_manager(
+        box, gtk_custom_layout_new(
+                 nullptr,
+                 +[](GtkWidget* widget, GtkOrientation orientation, int, int* minimum, int* natural, int* minimumBaseline,
+                     int* naturalBaseline) {
+                     const char* key = orientation == GTK_ORIENTATION_HORIZONTAL ? "tq-fixed-width" : "tq-fixed-height";
+                     *minimum = *natural = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), key));
+                     *minimumBaseline = *naturalBaseline = -1;
+                 },
+                 +[](GtkWidget* widget, int width, int height, int) {
+                     for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) {
+                         gtk_widget_allocate(c, width, height, -1, nullptr);
+                     }
+                 }));
+    gtk_box_append(GTK_BOX(box), child);
+    return box;
+}
+
 // A callout accessory: a picture as itself; a button as a button whose click is the person tapping
 // that accessory through the map view. A button with neither title nor picture (a clear area on
 // the device) shows the disclosure sign, so that a person sees where to click.
@@ -139,8 +164,7 @@ GtkWidget* calloutAccessory(MapView& view, const std::shared_ptr<MapAnnotation>&
         const double width = natural.width > 0 ? std::clamp(natural.width, 24.0, 220.0)
                                                : std::min(220.0, height * gdk_texture_get_width(texture) /
                                                                      std::max(1, gdk_texture_get_height(texture)));
-        gtk_widget_set_size_request(picture, int(width), int(height));
-        return picture;
+        return fixedSize(picture, int(width), int(height));
     }
     return nullptr;
 }
@@ -330,13 +354,33 @@ void syncLines(MapParts& parts, MapView& view) {
     }
 }
 
+// A click on the map away from the pins is the person tapping the map: the selected pin lets go
+// and its callout closes. A drag that pans the map is no click.
+void closeCalloutOnMapClick(GtkWidget* map, View& view) {
+    GtkGesture* click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
+    auto* weakMap = new std::weak_ptr<View>(view.weak_from_this());
+    g_signal_connect_data(
+        click, "released",
+        G_CALLBACK(+[](GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+            GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
+            for (GtkWidget* w = gtk_widget_pick(widget, x, y, GTK_PICK_DEFAULT); w && w != widget; w = gtk_widget_get_parent(w)) {
+                if (std::string(gtk_widget_get_name(w)) == "tq-map-marker") return;
+            }
+            auto map = std::dynamic_pointer_cast<MapView>(static_cast<std::weak_ptr<View>*>(data)->lock());
+            if (map) HeadlessMapBackend::tapMap(*map);
+        }),
+        weakMap, +[](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<View>*>(data); }, GConnectFlags(0));
+    gtk_widget_add_controller(map, GTK_EVENT_CONTROLLER(click));
+}
+
 // The markers and the callout are drawn by the map itself, so the marker views are not mirrored
 // as widgets.
 class MapViewRenderer : public Renderer {
 public:
     const char* kind() const override { return "MapView"; }
     bool mirrorsSubviews(const View&) const override { return false; }
-    void create(Node& node, View&, Mirror&) const override {
+    void create(Node& node, View& view, Mirror&) const override {
         auto parts = std::make_shared<MapParts>();
         parts->map = shumate_map_new();
         parts->viewport = shumate_map_get_viewport(parts->map);
@@ -350,6 +394,11 @@ public:
         gtk_widget_set_name(GTK_WIDGET(parts->map), "tq-map");
         parts->stack = gtk_overlay_new();
         gtk_overlay_set_child(GTK_OVERLAY(parts->stack), GTK_WIDGET(parts->map));
+        // Pins and the callout belong to the map: what lies past its edges is not drawn over the
+        // bars and buttons around it.
+        gtk_widget_set_overflow(parts->stack, GTK_OVERFLOW_HIDDEN);
+        gtk_widget_set_overflow(GTK_WIDGET(parts->map), GTK_OVERFLOW_HIDDEN);
+        closeCalloutOnMapClick(GTK_WIDGET(parts->map), view);
         g_signal_connect_data(parts->stack, "get-child-position", G_CALLBACK(placeCallout),
                               new std::weak_ptr<MapParts>(parts),
                               +[](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<MapParts>*>(data); },

@@ -46,6 +46,12 @@ bool HeadlessMapBackend::tapAnnotation(MapView& map, const std::shared_ptr<MapAn
     return true;
 }
 
+bool HeadlessMapBackend::tapMap(MapView& map) {
+    const auto selected = map.selectedAnnotations();
+    for (const auto& annotation : selected) map.deselectAnnotation(annotation, true);
+    return !selected.empty();
+}
+
 bool HeadlessMapBackend::tapCalloutAccessory(MapView& map, const std::shared_ptr<MapAnnotation>& annotation, bool left) {
     auto view = map.viewForAnnotation(annotation);
     if (!view || !view->isCalloutShown()) return false;

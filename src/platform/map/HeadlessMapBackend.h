@@ -35,6 +35,9 @@ public:
 
     // The person taps a pin: the map selects it. False when the map has no such annotation.
     static bool tapAnnotation(MapView& map, const std::shared_ptr<MapAnnotation>& annotation);
+    // The person taps the map away from any pin or callout: the selected pins are deselected,
+    // which closes their callouts. False when none was selected.
+    static bool tapMap(MapView& map);
     // The person taps the left (or right) accessory of the callout that is up for the annotation.
     // False when no callout is up for it or it has no such accessory that takes touches.
     static bool tapCalloutAccessory(MapView& map, const std::shared_ptr<MapAnnotation>& annotation, bool left = true);

@@ -1,5 +1,7 @@
 #include "platform/map/MapView.h"
 
+#include "platform/location/LocationManager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -167,8 +169,30 @@ void MapView::setMapType(MapType type) {
 
 // ---- The device's position
 
+class MapView::UserTracker : public LocationManagerDelegate {
+public:
+    explicit UserTracker(std::weak_ptr<View> map) : map_(std::move(map)) {}
+    void didUpdateLocations(LocationManager& manager, const std::vector<Location>& locations) override {
+        (void)manager;
+        auto map = std::static_pointer_cast<MapView>(map_.lock());
+        if (map && !locations.empty()) map->userLocationDidChange(locations.back().coordinate);
+    }
+
+private:
+    std::weak_ptr<View> map_;
+};
+
 void MapView::setShowsUserLocation(bool shows) {
     showsUserLocation_ = shows;
+    if (shows && !tracker_) {
+        tracker_ = std::make_shared<UserTracker>(weak_from_this());
+        trackerManager_ = std::make_shared<LocationManager>();
+        trackerManager_->setDelegate(tracker_.get());
+    }
+    if (trackerManager_) {
+        if (shows) trackerManager_->startUpdatingLocation();
+        else trackerManager_->stopUpdatingLocation();
+    }
     if (!shows && userLocation_) {
         unplace(userLocation_);
         userLocation_.reset();

@@ -14,6 +14,10 @@
 #include "platform/ui/WeakDelegate.h"
 
 namespace tq {
+class LocationManager;
+}
+
+namespace tq {
 
 class MapView;
 
@@ -126,6 +130,11 @@ private:
     bool lastMoveAnimated_ = false;
     MapType mapType_ = MapType::standard;
     bool showsUserLocation_ = false;
+    // While the user location shows, the map follows the device's position itself, as the
+    // platform's map does, whatever the screen's own location manager does.
+    class UserTracker;
+    std::shared_ptr<UserTracker> tracker_;
+    std::shared_ptr<LocationManager> trackerManager_;
     std::shared_ptr<UserLocationAnnotation> userLocation_;
     bool userLocationKnown_ = false;
     LocationCoordinate lastUserCoordinate_;

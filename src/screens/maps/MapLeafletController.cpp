@@ -125,6 +125,9 @@ void MapLeafletController::decodeCustomMapMetadata() {
 
 void MapLeafletController::viewWillAppear(bool animated) {
     (void)animated;
+    // Under another screen during a turn, this one heard nothing of it: it catches up now.
+    auto& device = Environment::current().device();
+    if (device.idiom != DeviceIdiom::pad && device.screenBounds != laidOutFor_) applyPhoneLayoutForTurn(device.screenBounds);
     ProgressOverlay::shared().setOffset({0, 200});
     if (isMovingToParent() && !pageRequested_) {
         pageRequested_ = true;
@@ -216,17 +219,25 @@ void MapLeafletController::applyPhoneLayoutOnLoad() {
     constShareTrailing->setConstant(turnedRight || (w > h && w != 667) ? 46 : 16);
     constMapLead->setConstant(turnedRight && w > h ? (w == 667 ? 0 : -47) : 0);
     constHowHeight->setConstant(isCustomMap() && device.orientation == DeviceOrientation::portrait ? -80 : 0);
+    laidOutFor_ = device.screenBounds;
 }
 
 void MapLeafletController::viewWillTransitionToSize(Size size, TransitionCoordinator& coordinator) {
     ViewController::viewWillTransitionToSize(size, coordinator);
+    if (Environment::current().device().idiom == DeviceIdiom::pad) return;
+    applyPhoneLayoutForTurn(size);
+}
+
+void MapLeafletController::applyPhoneLayoutForTurn(Size size) {
     auto& device = Environment::current().device();
-    if (device.idiom == DeviceIdiom::pad) return;
     const double w = device.screenBounds.width;
     const bool turnedRight = device.orientation == DeviceOrientation::landscapeRight;
     constShareTrailing->setConstant(turnedRight ? (w == 667 ? 16 : 46) : 16);
     constMapLead->setConstant(turnedRight ? (w == 667 ? 0 : -47) : 0);
     constHowHeight->setConstant(isCustomMap() && size.width < size.height ? -80 : 0);
+    laidOutFor_ = size;
 }
+
+void MapLeafletController::viewDidResize() { fitOptionsToScreen(); }
 
 }  // namespace tq

@@ -179,6 +179,7 @@ public:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidResize() override;
 
 private:
     friend struct MapLeafletLayout;
@@ -209,6 +210,11 @@ private:
     bool presentPanel(std::shared_ptr<ViewController> panel);
     void setPrevEnabled(bool enabled, std::optional<double> alpha);
     void applyPhoneLayoutOnLoad();
+    void applyPhoneLayoutForTurn(Size size);
+    // The options card and its table take the frames the layout rules give them at the screen's
+    // present size: the table lays out its rows at its own frame, which nothing else updates
+    // while the card is hidden.
+    void fitOptionsToScreen();
     OptionsMode optionsMode();
     std::optional<OptionRow> optionRow(int row);
     std::string optionLabel(OptionRow row);
@@ -219,6 +225,8 @@ private:
     std::optional<bool> isMyTour_;
     std::optional<bool> locationIsEnable_;
     bool pageRequested_ = false;
+    // The screen size the phone layout constants were last set for.
+    Size laidOutFor_;
 };
 
 }  // namespace tq

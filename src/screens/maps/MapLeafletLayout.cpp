@@ -122,6 +122,9 @@ struct MapLeafletLayout {
         // the screen's bottom as the platform reads a relation: -80 pulls it 80 points up.
         s.popUpHow = hiddenPanel(root, "popUpHow", Rect(10, 60, w - 20, h - 120));
         s.popUpHow->setArrangement(Arrangement::overlay());
+        // The page's own white, before it has loaded or where no engine draws it: the map never
+        // shows through the panel more than its alpha lets it.
+        s.popUpHow->setBackgroundColor(Color::white());
         pin(root, s.popUpHow, LayoutAttribute::top, 60);
         pin(root, s.popUpHow, LayoutAttribute::leading, 10);
         pin(root, s.popUpHow, LayoutAttribute::trailing, 10);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Environment.h"
 #include "platform/services/FileURL.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/LayoutRules.h"
 #include "screens/maps/MapLeafletController.h"
 #include "screens/maps/MapPageCalls.h"
 
@@ -11,6 +12,15 @@ namespace tq {
 namespace {
 
 constexpr const char* handHintShownKey = "PopUp-MapHand-Showed";
+
+// Gives each child of `container` the frame the layout rules place it at, at `size`.
+void frameChildrenByRules(View& container, Size size) {
+    for (const auto& placement : layoutContainer(container, size).children) {
+        for (const auto& child : container.subviews()) {
+            if (child.get() == placement.child) child->setFrame(placement.rect);
+        }
+    }
+}
 
 }  // namespace
 
@@ -111,7 +121,16 @@ void MapLeafletController::loadHowItWorks() {
 
 // ---- Panels
 
+void MapLeafletController::fitOptionsToScreen() {
+    if (!isViewLoaded() || !popUpOptions) return;
+    const Size size = view().frame().size;
+    popUpOptions->setFrame(Rect(0, 0, size.width, size.height));
+    frameChildrenByRules(*popUpOptions, size);
+    frameChildrenByRules(*popUpOptionsInnerView, popUpOptionsInnerView->frame().size);
+}
+
 void MapLeafletController::showMapOptions() {
+    fitOptionsToScreen();
     auto weak = weakSelf();
     animate(0.2, [weak] {
         auto self = weak.lock();
