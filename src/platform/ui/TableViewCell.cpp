@@ -59,9 +59,11 @@ void TableViewCell::placeStandardViews() {
         textLabel_->setFrame(Rect(59, 4, textWidth, 20));
         detailTextLabel_->setFrame(Rect(59, 24, textWidth, 16));
     } else {
-        // Only the styles that show a detail beside the title keep room for it.
-        const double detailWidth = style_ == TableViewCellStyle::defaultStyle ? 0.0 : std::min(96.0, textWidth / 3);
-        textLabel_->setFrame(Rect(59, 0, textWidth - detailWidth, height));
+        const double detailWidth = std::min(96.0, textWidth / 3);
+        // Only the styles that show a detail beside the title keep room for it; the default style
+        // never shows its detail label, which keeps its place unseen under the title's end.
+        const double titleWidth = style_ == TableViewCellStyle::defaultStyle ? textWidth : textWidth - detailWidth;
+        textLabel_->setFrame(Rect(59, 0, titleWidth, height));
         detailTextLabel_->setFrame(Rect(59 + textWidth - detailWidth, 0, detailWidth, height));
     }
 }
