@@ -13,6 +13,7 @@
 #include "app/AppDelegate.h"
 #include "screens/browse/CatalogController.h"
 #include "screens/browse/CatalogueCell.h"
+#include "screens/tour/TourDetailController.h"
 #include "service/Network.h"
 #include "storage/DBManager.h"
 #include "storage/TourStore.h"
@@ -200,6 +201,41 @@ TEST_P(FilledLists, TheToursListsPassTheWindowChecks) {
             const Area picture = boundsIn(app.widgetOf(*row.thumbnail), stage);
             EXPECT_LE(drawn.x + drawn.width, picture.x) << where("stored-editing") << ": the delete control lies over the picture";
         }
+        nav->popToRootViewController(false);
+        app.settle();
+        if (turn == 0) turnDevice();
+    }
+}
+
+// The organisation's presentation, opened from its row, upright and turned: its black network
+// button, language heading and description each keep their own room.
+TEST_P(FilledLists, TheOrganisationsPresentationPassesTheWindowChecks) {
+    auto head = nlohmann::json::parse(fixtureText("full-tour.json"))["results"][0];
+    head["circuit_id"] = "9131";
+    head["is_circuit_head"] = "1";
+    // Its own version only: the language heading shows instead of the version buttons.
+    for (auto& [key, value] : head.items()) {
+        if (key.starts_with("id_circuit_") && key != "id_circuit_fr") value = "0";
+    }
+    app.service.replyToPrefix("/public/webservice/getFullCircuit/9131",
+                              ScriptedReply::json(nlohmann::json{{"results", {head}}, {"status", "success"}}.dump()));
+    WindowWalk walk(app);
+    GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
+    for (int turn = 0; turn < 2; ++turn) {
+        auto catalogue = openCatalog(false);
+        ASSERT_TRUE(catalogue);
+        ASSERT_TRUE(catalogue->tableView->selectRow({0, 0}));
+        app.env.advance(2.0);  // the tour and the organisation's tours come in
+        app.settle();
+        ASSERT_NE(nav->topViewController(), catalogue) << "the organisation's row opened nothing";
+        walk.check(where("organisation"));
+        // The language name keeps its whole height above the description.
+        auto presentation = std::dynamic_pointer_cast<TourDetailController>(nav->topViewController());
+        ASSERT_TRUE(presentation);
+        const bool landscape = app.env->device().isLandscape();
+        const Area language = boundsIn(app.widgetOf(*(landscape ? presentation->lblCurrentLangLand : presentation->lblCurrentLang)), stage);
+        const Area description = boundsIn(app.widgetOf(*(landscape ? presentation->descriptionViewLand : presentation->descriptionView)), stage);
+        EXPECT_GE(description.y, language.y + language.height - 0.5) << where("organisation") << ": the description cuts the language name";
         nav->popToRootViewController(false);
         app.settle();
         if (turn == 0) turnDevice();

@@ -12,8 +12,8 @@
 namespace tq::test {
 namespace {
 
-// The settings screen on either device, either way up: every information row can be reached by
-// scrolling the screen to its end; and, also once the device turned under an information page,
+// The settings screen on either device, either way up, and again once the device turned under an
+// information page: every information row can be reached by scrolling the screen to its end, and
 // each row Tab moves the focus to is scrolled into sight.
 class SettingsRowsTest : public ::testing::TestWithParam<desktop::DeviceChoice> {};
 
@@ -53,9 +53,7 @@ TEST_P(SettingsRowsTest, EveryInformationRowCanBeReached) {
         ASSERT_EQ(last, 8) << where;
         gtk_adjustment_set_value(v, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v));
         app.turn();
-        if (turn == 0) {
-            EXPECT_TRUE(inSight(last)) << where << ": scrolled to its end, the screen does not show its last row";
-        }
+        EXPECT_TRUE(inSight(last)) << where << ": scrolled to its end, the screen does not show its last row";
         app.screenshot("settings-end-" + std::string(GetParam().idiom == DeviceIdiom::pad ? "tablet-" : "phone-") + where);
 
         gtk_adjustment_set_value(v, 0);

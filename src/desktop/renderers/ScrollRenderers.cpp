@@ -36,6 +36,27 @@ void applyOffset(ScrollParts& parts) {
     parts.syncing = false;
 }
 
+// The range changes while GTK lays the viewport out, and a value moved then (clamped to the new
+// end) would be forgotten with the layout under way: the content would stay drawn at the old
+// offset. The viewport places its content again once that layout is over.
+void queuePlacing(ScrollParts& parts) {
+    GtkWidget* viewport = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(parts.scrolled));
+    if (!viewport) return;
+    auto* weak = new GWeakRef;
+    g_weak_ref_init(weak, viewport);
+    g_idle_add_once(
+        [](gpointer data) {
+            auto* weak = static_cast<GWeakRef*>(data);
+            if (gpointer widget = g_weak_ref_get(weak)) {
+                gtk_widget_queue_allocate(GTK_WIDGET(widget));
+                g_object_unref(widget);
+            }
+            g_weak_ref_clear(weak);
+            delete weak;
+        },
+        weak);
+}
+
 // A person scrolls: the view hears it through ScrollView::scrollTo.
 void onAdjustment(GtkAdjustment*, gpointer data) {
     auto* holder = static_cast<std::pair<std::weak_ptr<View>, std::weak_ptr<ScrollParts>>*>(data);
@@ -58,6 +79,7 @@ void onAdjustmentRange(GtkAdjustment* adjustment, gpointer data) {
     auto parts = holder->second.lock();
     if (!parts) return;
     applyOffset(*parts);
+    queuePlacing(*parts);
     auto view = std::dynamic_pointer_cast<ScrollView>(holder->first.lock());
     const double page = gtk_adjustment_get_page_size(adjustment);
     if (!view || page < 1 || gtk_adjustment_get_upper(adjustment) < page) return;  // not measured yet

@@ -246,6 +246,20 @@ struct TourDetailLayout {
         buildPresenterAndDescription(*right, pad, side);
     }
 
+    // Upright, the language heading's constraint runs from the network button's bottom down to the
+    // heading (`button.bottom = heading.top + constant`): the network layout's negative constant
+    // opens room under the shown button rather than laying the heading over it. With the button
+    // hidden, the heading keeps `gap` under the presenter.
+    void languageTopUnderNetworkButton(View& p, const std::shared_ptr<View>& button, const std::shared_ptr<View>& title,
+                                       double gap) {
+        offsetConstraint(p, title, LayoutAttribute::top, LayoutAnchor::previousSibling, gap, "lblLanguageTitleTopPresenter");
+        auto relation = std::make_shared<LayoutConstraint>(button, LayoutAttribute::bottom, title, LayoutAttribute::top,
+                                                           1.0, gap);
+        relation->setIdentifier(kLanguageTitleTop.portraitName);
+        p.addConstraint(relation);
+        s.constLblLangTitleTop = relation;
+    }
+
     void buildPresenterAndDescription(View& p, bool pad, const Side& side) {
         const bool portrait = !side.landscape;
         auto presenter = make<StackView>(p, portrait ? "stackPresentedBy" : "stackPresentedByLand");
@@ -259,10 +273,14 @@ struct TourDetailLayout {
             s.constPresentedByWidth =
                 sizeConstraint(p, s.lblPresentedBy, LayoutAttribute::width, 102, "constPresentedByWidth");
         }
-        hidden(p, side, kNetworkMiddle);
+        auto networkButton = hidden(p, side, kNetworkMiddle);
 
         auto languageTitle = make(p, side, kLanguageTitle);
-        topGap(p, side, kLanguageTitleTop, languageTitle, side.languageGap);
+        if (portrait) {
+            languageTopUnderNetworkButton(p, networkButton, languageTitle, side.languageGap);
+        } else {
+            topGap(p, side, kLanguageTitleTop, languageTitle, side.languageGap);
+        }
         keepOffSides(p, languageTitle);
         auto language = std::make_shared<SegmentedControl>(std::vector<std::string>{"Français", "English"});
         language->setIdentifier(name(side, kLanguage));
@@ -271,7 +289,12 @@ struct TourDetailLayout {
         s.*outlet(side, kLanguage) = language;
         keepOffSides(p, language);
         keepOffSides(p, make(p, side, kCurrentLanguage));
-        if (portrait) s.stackChangLangButtons = make<StackView>(p, "stackChangLangButtons");
+        if (portrait) {
+            // Empty, it still holds the room that the network layout's negative gap above the
+            // description takes back, so that the description does not cut the language name.
+            s.stackChangLangButtons = make<StackView>(p, "stackChangLangButtons");
+            sizeConstraint(p, s.stackChangLangButtons, LayoutAttribute::height, 5, "stackChangLangButtonsHeight");
+        }
 
         auto description = make(p, side, kDescription, side.description);
         s.*outlet(side, kDescriptionHeight) = sizeConstraint(p, description, LayoutAttribute::height,
