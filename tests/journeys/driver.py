@@ -374,35 +374,25 @@ class Program:
             self.wait(f"{description} to move as the wheel turns",
                       lambda t: (find(t, **match) or {}).get("y") != before["y"], timeout=5)
 
-    def tap_dialog_button(self, text, closes=True, timeout=15, while_shown=None):
+    def tap_dialog_button(self, text, closes=True, timeout=15):
         """Clicks a dialog's button once its place holds still over two reads. A dialog replaced
         while the click travels may swallow it, so a button that should close its dialog is
-        clicked again (a few times at most) while the same dialog still shows it.
-
-        `while_shown`, a condition on the tree, names the dialog meant: the program may replace it
-        with another that has a button of the same text (an "OK" for an "OK"), and a person would
-        not press the new one unread. Once that dialog is gone the click is not made; returns
-        whether it was."""
-        meant = while_shown or (lambda t: True)
+        clicked again (a few times at most) while the same dialog still shows it."""
         for attempt in range(3):
             def steady(t):
-                if not meant(t):
-                    return True  # gone: nothing to press
                 first = dialog_button(t, text)
-                again = self.tree() if first else None
-                return first is not None and meant(again) and first == dialog_button(again, text)
+                again = dialog_button(self.tree(), text) if first else None
+                return first is not None and first == again
             tree = self.wait(f'a dialog with the button "{text}" holding still', steady, timeout)
-            if not meant(tree):
-                return False
             self.click(dialog_button(tree, text))
             if not closes:
-                return True
+                return
             shown = tree["dialog"]["texts"]
             try:
                 self.wait(f'the dialog to close after its button "{text}"',
                           lambda t: not t["dialog"] or t["dialog"]["texts"] != shown,
                           timeout=3 if attempt < 2 else timeout)
-                return True
+                return
             except StepFailed:
                 if attempt == 2:
                     raise

@@ -249,8 +249,7 @@ def preload_and_confirm(j, close_started=True):
         return
     started = j.program.wait('the "PreloadStarted" alert', lambda t: dialog_says(t, "PreloadStarted"))
     j.shot("download-started")
-    j.program.tap_dialog_button(started["dialog"]["buttons"][-1]["text"],
-                                while_shown=lambda t: dialog_says(t, "PreloadStarted"))
+    j.program.tap_dialog_button(started["dialog"]["buttons"][-1]["text"])
 
 
 def download_complete(j):

@@ -10,7 +10,7 @@ import subprocess
 import time
 import urllib.request
 
-from driver import DemoService, StepFailed, find
+from driver import DemoService, StepFailed, bound, find
 from journeys import (back_button, dialog_says, dictionary_texts, download_catalogue_tour, home_in,
                       open_catalogue_tour, point_audio_seconds, sample_tour_id, service_tour)
 
@@ -264,6 +264,56 @@ def played(program):
     return program.wait_view("the audio's played time", id="lblAudioTimePlayedLand")["text"]
 
 
+def audio_clock(tree):
+    """The audio's look ("Pause" while it plays, the play text otherwise), played and remaining
+    seconds; None while the clock shows no time."""
+    look = (find(tree, id="lblShow") or {}).get("text")
+    texts = [(find(tree, id=i) or {}).get("text", "") for i in ("lblAudioTimePlayedLand", "lblAudioTimeRemainingLand")]
+    if not all(re.fullmatch(r"-?\d+:\d\d", text.strip()) for text in texts):
+        return None
+    return look, seconds(texts[0]), seconds(texts[1])
+
+
+def pause_audio(j, time_left=2):
+    """Pauses the playing audio as a person would: once it is seen playing past its start with
+    time left. On a busy machine the short track may end first (its look stays "Pause", its clock
+    back at its start and still) or just as the tap travels, which then starts it again from its
+    start: either way it is started again or let run, and paused once seen moving. Returns the
+    seconds seen played before the tap that paused it, and the tree of the paused audio."""
+    play_texts = dictionary_texts("Play")
+    for attempt in range(3):
+        held = {"since": None, "state": None}
+
+        def playing_or_still(t):
+            clock = audio_clock(t)
+            look, played_s, remaining_s = clock or (None, None, None)
+            if look == "Pause" and played_s >= 1 and remaining_s >= time_left:
+                held["state"] = "playing"
+                return True
+            if look in play_texts or (look == "Pause" and played_s == 0):
+                held["since"] = held["since"] or time.monotonic()
+                held["state"] = "still"
+                return time.monotonic() - held["since"] >= bound(1.5)
+            held["since"] = None
+            return False
+        tree = j.program.wait("the audio playing past its start with time left, or still",
+                              playing_or_still, timeout=20)
+        if held["state"] == "still":
+            j.program.tap("the audio's play button, to hear it again", id="btnPlayAudioLand")
+            continue
+        seen = audio_clock(tree)[1]
+        j.program.tap("the audio's pause button", id="btnPlayAudioLand")
+
+        def paused_or_restarted(t):
+            clock = audio_clock(t)
+            return clock and (clock[0] in play_texts or clock[1] < seen)
+        tree = j.program.wait("the play look after the pause, or the track ended back at its start",
+                              paused_or_restarted)
+        if audio_clock(tree)[0] in play_texts:
+            return seen, tree
+    raise StepFailed("the audio was not seen paused after three taps on its pause button")
+
+
 def own_track_ready(j, home, tour, point, number):
     """Waits until the audio shows its start, and checks that the length it shows (the remaining
     time before play) is that of the point's own narration file: another point's track has
@@ -333,18 +383,23 @@ def journey_content(j, build, work):
     j.shot("audio-playing")
 
     j.step("point 1: pause keeps the audio's position")
-    play_texts = dictionary_texts("Play")
-    j.program.tap("the audio's pause button", id="btnPlayAudioLand")
-    j.program.wait("the play look after the pause", lambda t: (find(t, id="lblShow") or {}).get("text") in play_texts)
-    paused = played(j.program)
+    seen, tree = pause_audio(j)
+    paused = find(tree, id="lblAudioTimePlayedLand")["text"]
+    if seconds(paused) < seen:
+        raise StepFailed(f"the audio seen playing at {seen} s shows {paused} once paused")
     j.shot("audio-paused")
+    # Played on from the pause, its clock's next reading is past it. A reading before it is a
+    # track started again, unless the rest of the track has had time to play out and it ended.
+    rest = audio_clock(tree)[2]
+    tapped_at = time.monotonic()
     j.program.tap("the audio's play button", id="btnPlayAudioLand")
-    tree = j.program.wait("the pause look while the audio plays again",
-                          lambda t: (find(t, id="lblShow") or {}).get("text") == "Pause")
+    tree = j.program.wait(f'the audio playing again, its clock moved from "{paused}"',
+                          lambda t: (audio_clock(t) or (None,))[0] == "Pause" and
+                          audio_clock(t)[1] != seconds(paused), timeout=10)
     resumed = find(tree, id="lblAudioTimePlayedLand")["text"]
     resumed_at = time.monotonic()
-    left = seconds(find(tree, id="lblAudioTimeRemainingLand")["text"])
-    if seconds(resumed) < seconds(paused):
+    left = audio_clock(tree)[2]
+    if seconds(resumed) < seconds(paused) and resumed_at - tapped_at < rest:
         raise StepFailed(f"the audio paused at {paused} started again at {resumed}")
 
     j.step("another content takes over the playing audio's controls")
