@@ -127,11 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Walk, ContentScreens,
                                            ContentCase{"phone-es", desktop::DeviceChoice::phone(), "Main", kSpanish},
                                            ContentCase{"tablet-fr", desktop::DeviceChoice::tablet(), "Main-ipad", kFrench},
                                            ContentCase{"tablet-es", desktop::DeviceChoice::tablet(), "Main-ipad", kSpanish}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         WalkCaseName{});
 
 }  // namespace
 }  // namespace tq::test

@@ -247,11 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Walk, FilledLists,
                                            ListsCase{"phone-es", desktop::DeviceChoice::phone(), kSpanish},
                                            ListsCase{"tablet-fr", desktop::DeviceChoice::tablet(), kFrench},
                                            ListsCase{"tablet-es", desktop::DeviceChoice::tablet(), kSpanish}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         WalkCaseName{});
 
 }  // namespace
 }  // namespace tq::test

@@ -88,11 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Walk, FilledScreens,
                                            FilledCase{"tablet-en", desktop::DeviceChoice::tablet(), "Main-ipad", kEnglish},
                                            FilledCase{"tablet-fr", desktop::DeviceChoice::tablet(), "Main-ipad", kFrench},
                                            FilledCase{"tablet-es", desktop::DeviceChoice::tablet(), "Main-ipad", kSpanish}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         WalkCaseName{});
 
 }  // namespace
 }  // namespace tq::test

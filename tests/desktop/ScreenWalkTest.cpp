@@ -68,11 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Walk, ScreenWalk,
                                            WalkCase{"phone-es", desktop::DeviceChoice::phone(), kSpanish},
                                            WalkCase{"tablet-fr", desktop::DeviceChoice::tablet(), kFrench},
                                            WalkCase{"tablet-es", desktop::DeviceChoice::tablet(), kSpanish}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         WalkCaseName{});
 
 }  // namespace
 }  // namespace tq::test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,16 @@
 #include "desktop/Screenshot.h"
 
 namespace tq::test {
+
+// A walk case's name as gtest takes it in a test's name ("phone-fr" becomes "phone_fr").
+struct WalkCaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    }
+};
 
 inline std::string fileName(std::string text) {
     for (auto& c : text) {
