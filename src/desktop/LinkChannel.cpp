@@ -13,6 +13,7 @@ namespace {
 // A request is one line; anything longer is no address we route.
 constexpr std::size_t kMaxRequest = 8192;
 constexpr const char* kOpen = "open ";
+constexpr guint kAnswerTimeoutSeconds = 60;
 
 // Reads one line (without its end), or nothing when none came within the socket's timeout.
 std::optional<std::string> readLine(GSocket* socket) {
@@ -75,6 +76,9 @@ bool handLinkToRunningProgram(const std::string& path, const std::string& addres
     GSocket* socket = connectTo(path, 5);
     if (!socket) return false;
     bool taken = sendAll(socket, kOpen + address + "\n");
+    // A program listens: it answers from its main loop, which a busy machine or a screen being
+    // drawn may hold for a while. Giving up early would start a second program beside it.
+    g_socket_set_timeout(socket, kAnswerTimeoutSeconds);
     if (taken) {
         auto reply = readLine(socket);
         taken = reply && *reply == "ok";
