@@ -31,10 +31,10 @@ struct Twin {
 // Every twin, in the order each layout holds them.
 constexpr Twin<ScrollView> kLayoutView{&Screen::portraitView, &Screen::landscapeView, "portraitView", "landscapeView"};
 constexpr Twin<ImageView> kTourImage{&Screen::tourImage, &Screen::tourImageLand, "tourImage", "tourImageLand"};
-constexpr Twin<ActivityIndicatorView> kImageActivity{&Screen::activityIndicatorImage, &Screen::activityIndicatorImageLand,
-                                                     "activityIndicatorImage", "activityIndicatorImageLand"};
 constexpr Twin<Button> kNetworkImage{&Screen::btnNetworkImage, &Screen::btnNetworkImageLand, "btnNetworkImage",
                                      "btnNetworkImageLand"};
+constexpr Twin<ActivityIndicatorView> kImageActivity{&Screen::activityIndicatorImage, &Screen::activityIndicatorImageLand,
+                                                     "activityIndicatorImage", "activityIndicatorImageLand"};
 constexpr Twin<Button> kConsultIntro{&Screen::btnConsultIntro, &Screen::btnConsultIntroLand, "btnConsultIntro",
                                      "btnConsultIntroLand"};
 constexpr Twin<View> kLabelsView{&Screen::labelsView, &Screen::labelsViewLand, "labelsView", "labelsViewLand"};
@@ -134,6 +134,15 @@ struct TourDetailLayout {
         s.*outlet(side, twin) = view;
     }
 
+    // `button` as high as the picture and laid over it: a shown view placed right after the
+    // picture, or after another view laid over it, comes back up by the picture's height.
+    static void overPicture(View& column, const std::shared_ptr<Button>& button, const Side& side,
+                            const std::string& name) {
+        sizeConstraint(column, button, LayoutAttribute::height, side.image.height(), name + "Height");
+        offsetConstraint(column, button, LayoutAttribute::top, LayoutAnchor::previousSibling, -side.image.height(),
+                         name + "Top");
+    }
+
     // The platform's standard margin between texts and the screen's sides.
     static constexpr double kMargin = 16;
     // The picture of the means of transport: an icon a line of text high.
@@ -214,12 +223,12 @@ struct TourDetailLayout {
         if (portrait) {
             // The consult button lies over the whole picture: a touch on the picture consults.
             s.btnConsultImag = make<Button>(p, "btnConsultImag");
-            sizeConstraint(p, s.btnConsultImag, LayoutAttribute::height, side.image.height(), "btnConsultImagHeight");
-            offsetConstraint(p, s.btnConsultImag, LayoutAttribute::top, LayoutAnchor::previousSibling,
-                             -side.image.height(), "btnConsultImagTop");
+            overPicture(p, s.btnConsultImag, side, "btnConsultImag");
         }
+        // An organisation's picture opens its list of tours: its button lies over the whole
+        // picture too, above the consult button, and only the organisation's layout shows it.
+        overPicture(p, hidden(p, side, kNetworkImage), side, name(side, kNetworkImage));
         hidden(p, side, kImageActivity);
-        hidden(p, side, kNetworkImage);
         make(p, side, kConsultIntro)->setImage(Image::named("playContent"));
 
         // The facts take the column's width: a label sized to its text would be as wide as the

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "TourScreenFixture.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/LayoutRules.h"
 #include "screens/browse/NetworkController.h"
 #include "screens/maps/MapLeafletController.h"
 #include "screens/maps/MapPageCalls.h"
@@ -258,6 +260,52 @@ TEST_F(TourScreenTest, NetworkTourShowsTheNetworkLayoutWithItsSubTourCount) {
     EXPECT_TRUE(list->forNetwork);
     env.settle();
     EXPECT_EQ(list->catalogue.size(), 2u);
+}
+
+// The organisation's picture is a button as well: it lies over the whole picture, upright and
+// turned, so it is neither a clear patch beside the picture nor hidden under it.
+TEST_F(TourScreenTest, AnOrganisationsPictureOpensItsToursWhereverItIsTapped) {
+    struct Case {
+        DeviceOrientation orientation;
+        std::shared_ptr<ImageView> TourDetailController::*picture;
+        std::shared_ptr<Button> TourDetailController::*button;
+    };
+    for (const auto& c : {Case{DeviceOrientation::portrait, &TourDetailController::tourImage,
+                               &TourDetailController::btnNetworkImage},
+                          Case{DeviceOrientation::landscapeLeft, &TourDetailController::tourImageLand,
+                               &TourDetailController::btnNetworkImageLand}}) {
+        SCOPED_TRACE(c.orientation == DeviceOrientation::portrait ? "upright" : "turned");
+        serveTour("500", test::fixtureTour([](nlohmann::json& t) {
+                      t["circuit_id"] = "500";
+                      t["is_circuit_head"] = "1";
+                  }));
+        service.reply("/public/webservice/getCircuitSubcircuits/500",
+                      test::ScriptedReply::json(R"({"results":[{"circuit_id":"501"}],"status":"success"})"));
+        test::rotate(c.orientation);
+        auto screen = openTour("500");
+        env.settle();
+        const Size size = env->device().screenBounds;
+        const auto plan = planLayout(*window, Rect(0, 0, size.width, size.height));
+        const auto* picture = plan.placement(*((*screen).*c.picture));
+        const auto* button = plan.placement(*((*screen).*c.button));
+        ASSERT_TRUE(picture && button);
+        EXPECT_EQ(button->rect, picture->rect);
+        if (c.orientation == DeviceOrientation::portrait) {
+            const auto& order = plan.views();
+            const auto consult = std::find(order.begin(), order.end(), screen->btnConsultImag.get());
+            ASSERT_NE(consult, order.end());
+            EXPECT_GT(std::find(order.begin(), order.end(), ((*screen).*c.button).get()), consult)
+                << "drawn over the consult button, so a tap on the picture reaches it";
+        }
+
+        ASSERT_TRUE(((*screen).*c.button)->tap());
+        auto list = std::dynamic_pointer_cast<NetworkController>(nav->topViewController());
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->forNetwork);
+        nav->popToRootViewController(false);
+        test::rotate(DeviceOrientation::portrait);
+        env.settle();
+    }
 }
 
 TEST_F(TourScreenTest, SubTourCountFallsBackOnThePointCountWhenTheListFails) {
