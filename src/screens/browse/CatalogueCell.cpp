@@ -23,6 +23,8 @@ constexpr double kRowHeightWithoutDistance = 105;
 constexpr double kPhonePictureWidth = 120;
 constexpr double kSelectedGrey = 0.859375;
 constexpr double kLanguageFontSize = 15;
+// The place, the distance and the captions of the rating row: smaller than the title and languages.
+constexpr double kSecondaryFontSize = 13;
 constexpr float kMilesPerKilometre = 0.62137f;
 
 // The language versions in the order the line lists them.
@@ -109,7 +111,7 @@ void CatalogueCell::buildLayout() {
     lblLanguage = addOutlet<Label>(*right, "lblLanguage");
     lblCity = addOutlet<Label>(*right, "lblCity");
     lblDistanceFrom = addOutlet<Label>(*right, "lblDistanceFrom");
-    for (const auto& line : {lblCity, lblDistanceFrom}) line->setFont(Font::system(13));
+    for (const auto& line : {lblCity, lblDistanceFrom}) line->setFont(Font::system(kSecondaryFontSize));
 
     auto ratingRow = [&](const std::string& suffix, std::shared_ptr<View>& row, std::shared_ptr<Label>& notRated,
                          std::shared_ptr<StarRatingView>& stars, std::shared_ptr<ImageView>& badge,
@@ -118,6 +120,7 @@ void CatalogueCell::buildLayout() {
         sizeConstraint(*texts, row, LayoutAttribute::height, 20, "viewRatingBottom" + suffix + "Height");
         row->setArrangement(Arrangement::row(6, Alignment::center).packed(Pack::start));
         notRated = addOutlet<Label>(*row, "lblNotRated" + suffix);
+        notRated->setFont(Font::system(kSecondaryFontSize));
         stars = addOutlet<StarRatingView>(*row, "ratingView" + suffix);
         stars->setEditable(false);
         badge = addOutlet<ImageView>(*row, "imgNetwork" + suffix);
@@ -129,6 +132,7 @@ void CatalogueCell::buildLayout() {
         // The caption takes the room the row has to spare: an estimate of its width falls short of
         // some drawn texts ("Tamaño:").
         size->setStretches(true);
+        size->setFont(Font::system(kSecondaryFontSize));
         update = addOutlet<Button>(*row, "btnUpdate" + suffix);
         update->setHidden(true);
         update->addAction(ControlEvent::touchUpInside, [this](Control& sender) {

@@ -148,6 +148,13 @@ TEST_F(CatalogueCellTest, OneRatingStateShowsAtATime) {
         EXPECT_EQ(!cell->btnUpdate->isHidden(), c.update);
         EXPECT_EQ(!cell->btnUpdateLand->isHidden(), c.update);
     }
+    // The captions of the rating row read as the place line does, not larger than the title.
+    auto cell = configured(listedTour("7", {{"rating_total_score", "0"}}), true);
+    ASSERT_TRUE(cell);
+    for (const auto* caption : {cell->lblNotRated.get(), cell->lblNotRatedLand.get(), cell->lblSize.get(),
+                                cell->lblSizeLand.get()}) {
+        EXPECT_EQ(caption->font(), cell->lblCity->font()) << caption->identifier();
+    }
     auto rated = configured(listedTour("7", {{"rating_total_score", "17"}, {"rating_total_counter", "5"}}), true);
     ASSERT_TRUE(rated);
     EXPECT_DOUBLE_EQ(rated->ratingView->rating(), 3.4);
