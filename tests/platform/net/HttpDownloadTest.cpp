@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <thread>
 
 #include "platform/foundation/FileSystem.h"
 #include "NetTestSupport.h"
+#include "support/TimeScale.h"
 
 namespace tq::test {
 namespace {
@@ -135,7 +137,12 @@ TEST_F(HttpDownloadTest, CancelledDownloadReportsCancelledAndLeavesNothingOnceCa
 // A server closes connections that sit idle, and the client may send its next request on one just
 // closed. That request has received nothing: it goes again on a new connection instead of failing.
 TEST(HttpDownloadOverKeptConnections, ConnectionsTheServerClosedWhileIdleFailNoDownload) {
-    TestWebService service;  // closes a connection idle for a second
+    // The service closes a connection once it has been idle this long. The server counts the
+    // wait for a new connection's first request as idle time too, and a busy machine can hold a
+    // client that long between its handshake and its request: the limit is scaled so that only
+    // the waits below reach it.
+    const int idleSeconds = static_cast<int>(std::ceil(scaled(1)));
+    TestWebService service(TestWebService::defaultHostNames(), idleSeconds);
     TestEnvironment env;
     service.connect(env.env());
     service.replyToPrefix("/media/", ScriptedReply::bytes(std::string(20000, 'm')));
@@ -153,7 +160,7 @@ TEST(HttpDownloadOverKeptConnections, ConnectionsTheServerClosedWhileIdleFailNoD
         }
         env.settle();
         // Real time for the service to close the connections the client keeps.
-        if (round < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        if (round < 2) std::this_thread::sleep_for(std::chrono::milliseconds(idleSeconds * 1000 + 200));
     }
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
