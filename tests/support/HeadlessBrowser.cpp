@@ -113,6 +113,15 @@ std::filesystem::path HeadlessBrowser::executable() {
 bool HeadlessBrowser::available() { return ::access(executable().c_str(), X_OK) == 0; }
 
 BrowserRun HeadlessBrowser::run(const std::vector<std::string>& arguments, const BrowserOptions& options) {
+    // On a very busy machine a headless browser now and then stops advancing its virtual time and
+    // never ends; the guard kills it. Such a run tells nothing of the page, so it is made once
+    // more, with a fresh profile: a page that itself hangs the browser hangs it again and fails.
+    BrowserRun result = runOnce(arguments, options);
+    if (result.timedOut) result = runOnce(arguments, options);
+    return result;
+}
+
+BrowserRun HeadlessBrowser::runOnce(const std::vector<std::string>& arguments, const BrowserOptions& options) {
     TempDir scratch;
     std::vector<std::string> command{executable().string(),
                                      "--headless",

@@ -58,6 +58,7 @@ public:
 
 private:
     BrowserRun run(const std::vector<std::string>& arguments, const BrowserOptions& options);
+    BrowserRun runOnce(const std::vector<std::string>& arguments, const BrowserOptions& options);
 };
 
 // A copy of a page and its files in a temporary folder, with test scripts added to the page, ready
