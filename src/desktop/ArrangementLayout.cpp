@@ -76,6 +76,12 @@ void arrangementAllocate(GtkLayoutManager*, GtkWidget* widget, int width, int he
     std::map<const tq::View*, GtkWidget*> children;
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
         if (child == state.content || child == state.overlay || !gtk_widget_get_visible(child)) continue;
+        // A popover shown from the view (a row's actions) is a surface of its own, placed by
+        // where it points rather than by the rules.
+        if (GTK_IS_POPOVER(child)) {
+            gtk_popover_present(GTK_POPOVER(child));
+            continue;
+        }
         children[static_cast<const tq::View*>(g_object_get_data(G_OBJECT(child), kViewKey))] = child;
     }
     auto view = state.view.lock();

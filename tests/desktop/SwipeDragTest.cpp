@@ -8,6 +8,7 @@
 
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
+#include "WindowWalk.h"
 #include "app/AppDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -220,6 +221,77 @@ TEST(SwipeStoredToursTest, AFullSwipeDeletesAStoredTour) {
     ASSERT_EQ(screen->catalogue.size(), 1u);
     EXPECT_EQ(screen->catalogue.front()->circuit_id, "20");
     for (const auto& d : app.mirror().differences()) ADD_FAILURE() << d;
+}
+
+// The stored tours in French: a right click on a tour, and a drag of it to the left short of half
+// its width, each show the row's action drawn in the interface language ("Supprimer"), and a
+// click on it deletes the tour.
+TEST(SwipeStoredToursTest, TheRowsActionIsDrawnInTheInterfaceLanguageAndDeletes) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    auto& delegate = app.env->shared<AppDelegate>();
+    delegate.didFinishLaunching();
+    useLanguage(delegate, kFrench);
+    auto& db = app.env->shared<TourStore>().database;
+    for (const char* id : {"30", "20", "10"}) {
+        bool added = false;
+        db.addTour(id, storedTour(id), [&](bool success) { added = success; });
+        ASSERT_TRUE(added);
+    }
+    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    app.open(showInWindow(nav));
+    auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<CatalogController>("CatalogController");
+    ASSERT_TRUE(screen);
+    screen->isFavorites = true;
+    nav->pushViewController(screen, false);
+    app.settle();
+    ASSERT_EQ(screen->catalogue.size(), 3u);
+
+    struct Way {
+        const char* name;
+        std::function<bool(GtkWidget*)> offer;
+    };
+    const Way ways[] = {
+        {"a right click", [](GtkWidget* row) { return clickWidget(row, 3); }},
+        {"a drag to the left", [](GtkWidget* row) { return dragWidget(row, -gtk_widget_get_width(row) * 0.3, 0, 0.9); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const auto before = screen->catalogue.size();
+        auto cell = screen->tableView->cellForRowAt({0, 0});
+        ASSERT_TRUE(cell && app.widgetOf(*cell));
+        const std::string tour = screen->catalogue.front()->circuit_id.value_or("");
+        ASSERT_TRUE(way.offer(app.widgetOf(*cell))) << "xdotool could not reach the row";
+        GtkWidget* actions = nullptr;
+        ASSERT_TRUE(app.waitFor([&] {
+            actions = findWidget(app.widgetOf(*cell), [](GtkWidget* w) {
+                return GTK_IS_POPOVER(w) && gtk_widget_get_mapped(w) && std::string(gtk_widget_get_name(w)) == "tq-swipe-actions";
+            });
+            return actions != nullptr;
+        })) << "no actions shown";
+        app.turn();
+        GtkWidget* remove = buttonLabelled(actions, "Supprimer");
+        ASSERT_TRUE(remove) << "the action is not \"Supprimer\"";
+        // Drawn: the popover and its button have their size, and the button's words show.
+        EXPECT_GT(gtk_widget_get_width(actions), 0);
+        EXPECT_GT(gtk_widget_get_height(actions), 0);
+        GtkWidget* words = gtk_button_get_child(GTK_BUTTON(remove));
+        ASSERT_TRUE(words && GTK_IS_LABEL(words));
+        int natural = 0;
+        gtk_widget_measure(words, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
+        EXPECT_GE(gtk_widget_get_width(words), natural) << "the action's words have no room";
+        const Pixels drawn = renderAlone(words);
+        int inked = 0;
+        for (int y = 0; y < drawn.height; ++y) {
+            for (int x = 0; x < drawn.width; ++x) inked += drawn.at(x, y)[3] > 128;
+        }
+        EXPECT_GT(inked, 20) << "the action's words are not drawn";
+
+        ASSERT_TRUE(clickWidget(remove)) << "xdotool could not click the action";
+        EXPECT_TRUE(app.waitFor([&] { return screen->catalogue.size() == before - 1; })) << "the action deleted nothing";
+        app.settle();
+        for (const auto& stored : screen->catalogue) EXPECT_NE(stored->circuit_id.value_or(""), tour);
+        for (const auto& d : app.mirror().differences()) ADD_FAILURE() << d;
+    }
 }
 
 }  // namespace
