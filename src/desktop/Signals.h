@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "desktop/PointerInput.h"
+
 namespace tq::desktop {
 
 // For signals whose handler takes only the sender ("clicked", "activate", "changed", ...).
@@ -16,8 +18,10 @@ inline gulong onSignal(gpointer instance, const char* signal, std::function<void
         closure, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
 }
 
-// A click gesture's release at (x, y) in the widget's coordinates.
-inline void onClick(GtkWidget* widget, std::function<void(double, double)> handler, bool capture = false) {
+// A click gesture's release at (x, y) in the widget's coordinates. A press that moved past the
+// pointer's slack is a drag and clicks nothing, unless `dragsToo` (a release anywhere counts).
+inline void onClick(GtkWidget* widget, std::function<void(double, double)> handler, bool capture = false,
+                    bool dragsToo = false) {
     GtkGesture* click = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
     if (capture) gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
@@ -30,6 +34,7 @@ inline void onClick(GtkWidget* widget, std::function<void(double, double)> handl
         closure, +[](gpointer data, GClosure*) { delete static_cast<std::function<void(double, double)>*>(data); },
         GConnectFlags(0));
     gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(click));
+    if (!dragsToo) cancelClicksOnDrag(widget);
 }
 
 // Runs `action` with a signal handler blocked, so that showing the view's state on a widget is

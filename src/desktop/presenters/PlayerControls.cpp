@@ -76,7 +76,7 @@ void PlayerControls::show(const std::shared_ptr<VideoPlayerViewController>& scre
     gtk_widget_set_halign(bar_, GTK_ALIGN_FILL);
 
     playPause_ = namedButton("tq-player-play", "media-playback-start-symbolic", "Play");
-    onSignal(playPause_, "clicked", [weak] {
+    onTap(playPause_, [weak] {
         auto s = weak.lock();
         auto player = s ? s->player() : nullptr;
         if (!player) return;
@@ -107,7 +107,7 @@ void PlayerControls::show(const std::shared_ptr<VideoPlayerViewController>& scre
     length_ = timeLabel("tq-player-length");
     GtkWidget* done = gtk_button_new_with_label("Done");
     gtk_widget_set_name(done, "tq-player-done");
-    onSignal(done, "clicked", [weak] {
+    onTap(done, [weak] {
         if (auto s = weak.lock()) {
             DispatchScope scope(s);
             s->userEndsFullScreen();

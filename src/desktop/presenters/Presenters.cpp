@@ -157,7 +157,7 @@ void Presenters::show(const std::shared_ptr<ViewController>& screen) {
             gtk_widget_set_sensitive(button, action.enabled);
             if (action.style == AlertActionStyle::cancel) safe = button;
             std::string title = action.title;
-            onSignal(button, "clicked", [weak, title] {
+            onTap(button, [weak, title] {
                 if (auto a = weak.lock()) a->tap(title);
             });
         }
@@ -168,7 +168,7 @@ void Presenters::show(const std::shared_ptr<ViewController>& screen) {
         std::weak_ptr<ActivityViewController> weak = sheet;
         if (!sheet->isExcluded(activity_type::copyToPasteboard)) {
             GtkWidget* copy = actionButton(card, systemText(SystemText::copyLink), "suggested-action");
-            onSignal(copy, "clicked", [weak, copy] {
+            onTap(copy, [weak, copy] {
                 auto s = weak.lock();
                 if (!s) return;
                 std::string text;
@@ -181,7 +181,7 @@ void Presenters::show(const std::shared_ptr<ViewController>& screen) {
             });
         }
         GtkWidget* cancel = actionButton(card, systemText(SystemText::cancel), nullptr);
-        onSignal(cancel, "clicked", [weak] {
+        onTap(cancel, [weak] {
             if (auto s = weak.lock()) s->cancel();
         });
     }

@@ -66,7 +66,7 @@ GtkWidget* itemWidget(const std::shared_ptr<BarButtonItem>& item, Images& images
     }
     gtk_widget_set_sensitive(button, item->isEnabled());
     std::weak_ptr<BarButtonItem> weak = item;
-    onSignal(button, "clicked", [weak] {
+    onTap(button, [weak] {
         if (auto i = weak.lock()) i->tap();
     });
     return button;
@@ -141,7 +141,7 @@ public:
             gtk_widget_add_css_class(button, "tq-bar-button");
             gtk_widget_set_name(button, "back");
             std::weak_ptr<ViewController> weak = nav->weak_from_this();
-            onSignal(button, "clicked", [weak] {
+            onTap(button, [weak] {
                 if (auto n = std::dynamic_pointer_cast<NavigationController>(weak.lock())) n->tapBackButton();
             });
             gtk_box_append(GTK_BOX(parts.start), button);

@@ -120,7 +120,7 @@ public:
         gtk_box_append(GTK_BOX(box), parts->label);
         gtk_button_set_child(GTK_BUTTON(parts->button), box);
         std::weak_ptr<Button> weak = std::static_pointer_cast<Button>(view.shared_from_this());
-        onSignal(parts->button, "clicked", [weak] {
+        onTap(parts->button, [weak] {
             if (auto button = weak.lock()) button->tap();
         });
         viewWidgetSetContent(node.widget, parts->button);

@@ -7,6 +7,7 @@
 
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
+#include "desktop/PointerInput.h"
 #include "desktop/Signals.h"
 #include "desktop/Text.h"
 #include "desktop/ViewWidget.h"
@@ -91,7 +92,7 @@ private:
             // A click, Space or Return goes to `select`; the view decides, and the buttons show
             // its selection again at once (a refused tap must not leave a segment pressed).
             std::weak_ptr<SegmentParts> weakParts = self;
-            onSignal(button, "clicked", [weak, i, weakParts] {
+            onTap(button, [weak, i, weakParts] {
                 auto c = weak.lock();
                 auto shown = weakParts.lock();
                 if (!c || !shown) return;
@@ -118,6 +119,9 @@ public:
         parts->scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 1, 0.001);
         gtk_scale_set_draw_value(GTK_SCALE(parts->scale), FALSE);
         gtk_widget_set_valign(parts->scale, GTK_ALIGN_CENTER);
+        // A slider is moved by dragging its knob, as a finger does; the wheel over it scrolls the
+        // page that holds it.
+        takeWheel(parts->scale, false);
         auto weak = weakOf<Slider>(view);
         GtkWidget* scale = parts->scale;
         parts->handler = onSignal(scale, "value-changed", [weak, scale] {
@@ -285,13 +289,17 @@ public:
             },
             weak, +[](gpointer data) { delete static_cast<std::weak_ptr<StarRatingView>*>(data); });
         auto touch = weakOf<StarRatingView>(view);
-        onClick(area, [touch, area](double x, double) {
-            auto stars = touch.lock();
-            if (!stars || stars->maxRating() <= 0) return;
-            const double size = std::min(double(gtk_widget_get_width(area)) / stars->maxRating(),
-                                         double(gtk_widget_get_height(area)));
-            if (size > 0) stars->touch(x / size);
-        });
+        // A finger slid along the stars rates where it leaves them: a drag counts too.
+        onClick(
+            area,
+            [touch, area](double x, double) {
+                auto stars = touch.lock();
+                if (!stars || stars->maxRating() <= 0) return;
+                const double size = std::min(double(gtk_widget_get_width(area)) / stars->maxRating(),
+                                             double(gtk_widget_get_height(area)));
+                if (size > 0) stars->touch(x / size);
+            },
+            false, true);
         viewWidgetSetContent(node.widget, area);
     }
     void sync(Node& node, View&, Mirror&) const override { gtk_widget_queue_draw(viewWidgetState(node.widget).content); }

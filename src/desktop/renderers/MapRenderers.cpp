@@ -144,7 +144,7 @@ GtkWidget* calloutAccessory(MapView& view, const std::shared_ptr<MapAnnotation>&
         gtk_widget_set_sensitive(widget, button->isEnabled());
         std::weak_ptr<View> weakMap = view.weak_from_this();
         std::weak_ptr<MapAnnotation> weakAnnotation = annotation;
-        onSignal(widget, "clicked", [weakMap, weakAnnotation, left] {
+        onTap(widget, [weakMap, weakAnnotation, left] {
             auto map = std::dynamic_pointer_cast<MapView>(weakMap.lock());
             auto pin = weakAnnotation.lock();
             if (map && pin) HeadlessMapBackend::tapCalloutAccessory(*map, pin, left);
@@ -233,7 +233,7 @@ ShumateMarker* annotationMarker(MapView& view, const std::shared_ptr<MapAnnotati
     if (auto title = annotation->title()) gtk_widget_set_tooltip_text(button, title->c_str());
     std::weak_ptr<View> weakMap = view.weak_from_this();
     std::weak_ptr<MapAnnotation> weakAnnotation = annotation;
-    onSignal(button, "clicked", [weakMap, weakAnnotation] {
+    onTap(button, [weakMap, weakAnnotation] {
         auto map = std::dynamic_pointer_cast<MapView>(weakMap.lock());
         auto pin = weakAnnotation.lock();
         if (map && pin) HeadlessMapBackend::tapAnnotation(*map, pin);

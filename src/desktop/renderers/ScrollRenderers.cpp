@@ -6,6 +6,7 @@
 
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
+#include "desktop/PointerInput.h"
 #include "desktop/Signals.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/renderers/Renderers.h"
@@ -136,6 +137,9 @@ void syncScroll(Node& node, ScrollView& view, Size content) {
     const bool wide = content.width > view.frame().width() + 0.5 && view.frame().width() > 0;
     GtkPolicyType along = view.isScrollEnabled() ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL;
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(parts.scrolled), wide ? along : GTK_POLICY_NEVER, along);
+    // A view that does not scroll by itself leaves the wheel to the one that holds it (a table
+    // laid out whole in a scrolling page).
+    takeWheel(parts.scrolled, view.isScrollEnabled());
     parts.offset = view.contentOffset();
     applyOffset(parts);
 }
@@ -224,14 +228,14 @@ void buildEditingControls(GtkWidget* cellWidget, CellParts& parts, const std::we
     gtk_box_append(GTK_BOX(parts.editing), gap);
     gtk_box_append(GTK_BOX(parts.editing), parts.deleteButton);
     // The delete control only reveals the Delete button; deleting takes a second click, on it.
-    onSignal(parts.deleteControl, "clicked", [weak, weakParts] {
+    onTap(parts.deleteControl, [weak, weakParts] {
         auto row = rowOf(weak);
         auto p = weakParts.lock();
         if (!row || !p) return;
         p->revealed = row->at;
         showEditingControls(*p, row);
     });
-    onSignal(parts.deleteButton, "clicked", [weak, weakParts] {
+    onTap(parts.deleteButton, [weak, weakParts] {
         auto row = rowOf(weak);
         if (auto p = weakParts.lock()) {
             p->revealed.reset();
@@ -282,7 +286,7 @@ void showSwipeActions(GtkWidget* anchor, double x, double y, const RowOf& row, c
         if (action.style == ContextualAction::Style::destructive) gtk_widget_add_css_class(button, "destructive-action");
         std::string title = action.title;
         IndexPath at = row.at;
-        onSignal(button, "clicked", [weakTable, at, title, popover] {
+        onTap(button, [weakTable, at, title, popover] {
             gtk_popover_popdown(GTK_POPOVER(popover));
             if (auto t = std::dynamic_pointer_cast<TableView>(weakTable.lock())) t->performSwipeAction(at, title);
         });
