@@ -71,7 +71,10 @@ void arrangementAllocate(GtkLayoutManager*, GtkWidget* widget, int width, int he
         }
     }
     for (GtkWidget* filling : {state.content, state.overlay}) {
-        if (filling && gtk_widget_get_visible(filling)) allocateChild(filling, tq::Rect(0, 0, width, height));
+        if (!filling || !gtk_widget_get_visible(filling)) continue;
+        const tq::Size size{double(width), double(height)};
+        allocateChild(filling, filling == state.content && state.contentArea ? state.contentArea(size)
+                                                                             : tq::Rect(0, 0, width, height));
     }
     std::map<const tq::View*, GtkWidget*> children;
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,8 @@ struct ViewWidgetState {
     // Where a presenter shows this widget in its parent instead of where the rules place it (a
     // screen presented as a popover sits next to what it points at).
     std::optional<Rect> placement;
+    // Where `content` lies in the widget at a given size (a button's clickable part); unset: all of it.
+    std::function<Rect(Size)> contentArea;
 };
 
 // A new view widget (a floating reference, as GTK widgets are made).

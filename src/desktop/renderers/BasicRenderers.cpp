@@ -1,4 +1,5 @@
 // Plain views, labels, pictures, buttons and the spinner.
+#include <algorithm>
 #include <memory>
 
 #include "desktop/Images.h"
@@ -95,7 +96,41 @@ struct ButtonParts {
     GtkWidget* button;
     GtkWidget* picture;
     GtkWidget* label;
+    // The button draws a look of its own over its whole frame (a colour, a border, a background
+    // picture), or nothing at all (a clear button over what it stands for): it takes clicks all over.
+    bool clickableAllOver = true;
 };
+
+// The smallest area a finger aims at: a button drawn smaller takes clicks around it up to this size.
+constexpr double kFingertip = 44;
+
+// Where a button takes clicks inside its frame: all over, or, where it only draws a picture or a
+// title, what it draws, centred as drawn and grown to a fingertip where the frame has room. A
+// picture fitted to the frame is drawn at the size it is given, so it is not grown.
+Rect clickArea(const ButtonParts& parts, Size frame) {
+    if (parts.clickableAllOver) return Rect(0, 0, frame.width, frame.height);
+    const bool picture = gtk_widget_get_visible(parts.picture), title = gtk_widget_get_visible(parts.label);
+    Size drawn;
+    bool grows = true;
+    GdkPaintable* paintable = picture ? gtk_picture_get_paintable(GTK_PICTURE(parts.picture)) : nullptr;
+    if (paintable && !title) {
+        const double width = gdk_paintable_get_intrinsic_width(paintable), height = gdk_paintable_get_intrinsic_height(paintable);
+        const bool fitted = gtk_picture_get_content_fit(GTK_PICTURE(parts.picture)) == GTK_CONTENT_FIT_CONTAIN;
+        double scale = width > 0 && height > 0 ? std::min(frame.width / width, frame.height / height) : 1;
+        if (!fitted) scale = std::min(scale, 1.0);
+        drawn = {width * scale, height * scale};
+        grows = !fitted;
+    } else {
+        int minimum = 0, natural = 0;
+        gtk_widget_measure(parts.button, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
+        drawn.width = natural;
+        gtk_widget_measure(parts.button, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
+        drawn.height = natural;
+    }
+    const double width = std::min(frame.width, grows ? std::max(drawn.width, kFingertip) : drawn.width);
+    const double height = std::min(frame.height, grows ? std::max(drawn.height, kFingertip) : drawn.height);
+    return Rect((frame.width - width) / 2, (frame.height - height) / 2, width, height);
+}
 
 // A button draws its picture and title from its state; the title label and image view the tree
 // may hold are not drawn again.
@@ -124,6 +159,11 @@ public:
             if (auto button = weak.lock()) button->tap();
         });
         viewWidgetSetContent(node.widget, parts->button);
+        std::weak_ptr<ButtonParts> weakParts = parts;
+        viewWidgetState(node.widget).contentArea = [weakParts](Size frame) {
+            auto p = weakParts.lock();
+            return p ? clickArea(*p, frame) : Rect(0, 0, frame.width, frame.height);
+        };
         node.parts = parts;
     }
     void sync(Node& node, View& view, Mirror& mirror) const override {
@@ -150,6 +190,11 @@ public:
                                                                 : fitted   ? GTK_CONTENT_FIT_CONTAIN
                                                                            : GTK_CONTENT_FIT_SCALE_DOWN);
         showPicture(GTK_PICTURE(parts.picture), mirror.images(), image);
+        const bool ownLook = (b.backgroundColor() && b.backgroundColor()->alpha > 0) ||
+                             (b.borderWidth() > 0 && b.borderColor()) || (background && image && mirror.images().texture(*image));
+        const bool allOver = ownLook || (title.empty() && !gtk_widget_get_visible(parts.picture));
+        if (allOver != parts.clickableAllOver) gtk_widget_queue_allocate(node.widget);  // a colour alone places nothing
+        parts.clickableAllOver = allOver;
         gtk_widget_set_sensitive(parts.button, b.isEnabled());
         gtk_widget_set_focusable(parts.button, b.isEnabled());
     }
