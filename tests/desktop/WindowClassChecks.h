@@ -54,15 +54,20 @@ namespace tq::test {
 // ---------------------------------------------------------------------------------------------
 // Names and places
 
+// A class's name as the code writes it, without the project's namespace.
+inline std::string kindName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string kind = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return kind.rfind("tq::", 0) == 0 ? kind.substr(4) : kind;
+}
+
 // A view as a person reading a fault would look for it: its outlet, else its kind and the nearest
 // named view above it.
 inline std::string viewName(const View& view) {
     if (!view.identifier().empty()) return view.identifier();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(view).name(), nullptr, nullptr, &status);
-    std::string kind = status == 0 && demangled ? demangled : typeid(view).name();
-    std::free(demangled);
-    if (kind.rfind("tq::", 0) == 0) kind = kind.substr(4);
+    const std::string kind = kindName(typeid(view));
     for (const View* v = view.superview(); v; v = v->superview()) {
         if (!v->identifier().empty()) return kind + " in " + v->identifier();
     }

@@ -18,6 +18,7 @@
 #include "DesktopFixture.h"
 #include "KnownFaults.h"
 #include "LayoutChecks.h"
+#include "PointerReach.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
 #include "desktop/Screenshot.h"
@@ -103,6 +104,7 @@ public:
         add(pictureFaults(*app_.desktop, stage));
         // Last: it scrolls (and scrolls back).
         add(scrollFaults(*app_.desktop, [this] { app_.turn(); }));
+        add(pointerReachFaults(app_));
         ledger_.record(caseName, faults, describeLayout(mirror, screen));
         return png;
     }
