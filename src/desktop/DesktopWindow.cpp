@@ -42,6 +42,7 @@ button.tq-bar-button { padding: 2px 8px; min-height: 0; border: none; background
                      min-width: 22px; min-height: 22px; padding: 0; font-weight: bold; }
 .tq-delete-confirmation { background: #ff3b30; color: white; border: none; box-shadow: none; border-radius: 0;
                           padding: 0 18px; }
+popover#tq-swipe-actions > contents { padding: 0; border: none; border-radius: 0; box-shadow: none; }
 tqview { color: black; }
 tqview:focus:focus-visible, button:focus:focus-visible, switch:focus:focus-visible, scale:focus:focus-visible,
 entry:focus-within { outline: 2px solid #007aff; outline-offset: -2px; }

@@ -285,6 +285,15 @@ TEST(SwipeStoredToursTest, TheRowsActionIsDrawnInTheInterfaceLanguageAndDeletes)
             for (int x = 0; x < drawn.width; ++x) inked += drawn.at(x, y)[3] > 128;
         }
         EXPECT_GT(inked, 20) << "the action's words are not drawn";
+        // All of its surface drawn: a display that does not blend clear parts of a window with
+        // what lies below shows them black.
+        const Pixels box = renderAlone(actions);
+        int clear = 0;
+        for (int y = 0; y < box.height; ++y) {
+            for (int x = 0; x < box.width; ++x) clear += box.at(x, y)[3] < 255;
+        }
+        EXPECT_FALSE(box.empty());
+        EXPECT_EQ(clear, 0) << "the actions' box is clear in places";
 
         ASSERT_TRUE(clickWidget(remove)) << "xdotool could not click the action";
         EXPECT_TRUE(app.waitFor([&] { return screen->catalogue.size() == before - 1; })) << "the action deleted nothing";

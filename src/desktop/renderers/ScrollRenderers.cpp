@@ -274,16 +274,20 @@ void activateRow(const std::weak_ptr<View>& weak) {
     }
 }
 
-// The row's swipe actions as buttons pointing at (x, y) of `anchor`; each taps its action
+// The row's swipe actions as buttons at (x, y) of `anchor`, on its `side`; each taps its action
 // through the table.
-void showSwipeActions(GtkWidget* anchor, double x, double y, const RowOf& row, const SwipeActionsConfiguration& actions) {
+void showSwipeActions(GtkWidget* anchor, double x, double y, const RowOf& row, const SwipeActionsConfiguration& actions,
+                      GtkPositionType side = GTK_POS_BOTTOM) {
     GtkWidget* popover = gtk_popover_new();
     gtk_widget_set_name(popover, "tq-swipe-actions");
+    // Square, with no arrow nor shadow, as a row's actions are on the device: the popover's surface is
+    // all drawn, even where the display does not blend a window's clear parts with what lies below.
+    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     std::weak_ptr<View> weakTable = row.table->weak_from_this();
     for (const auto& action : actions.actions) {
         GtkWidget* button = gtk_button_new_with_label(action.title.c_str());
-        if (action.style == ContextualAction::Style::destructive) gtk_widget_add_css_class(button, "destructive-action");
+        if (action.style == ContextualAction::Style::destructive) gtk_widget_add_css_class(button, "tq-delete-confirmation");
         std::string title = action.title;
         IndexPath at = row.at;
         onTap(button, [weakTable, at, title, popover] {
@@ -297,6 +301,7 @@ void showSwipeActions(GtkWidget* anchor, double x, double y, const RowOf& row, c
     g_signal_connect(popover, "closed", G_CALLBACK(unparentLater), nullptr);
     GdkRectangle at{int(x), int(y), 1, 1};
     gtk_popover_set_pointing_to(GTK_POPOVER(popover), &at);
+    gtk_popover_set_position(GTK_POPOVER(popover), side);
     gtk_popover_popup(GTK_POPOVER(popover));
 }
 
@@ -326,7 +331,8 @@ void swipeRowByDrag(GtkGestureDrag* gesture, double dx, double dy, gpointer data
         row->table->performSwipeAction(row->at, actions->actions.front().title);
         return;
     }
-    showSwipeActions(widget, std::max(0.0, width - 1), gtk_widget_get_height(widget) / 2.0, *row, *actions);
+    // At the row's trailing edge, inside it, where the swipe uncovered them.
+    showSwipeActions(widget, std::max(0.0, width - 1), gtk_widget_get_height(widget) / 2.0, *row, *actions, GTK_POS_LEFT);
 }
 
 // A drag that has gone far enough to the left across a row with actions is the row's: views around
