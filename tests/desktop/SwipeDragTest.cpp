@@ -194,23 +194,31 @@ std::string storedTour(const std::string& id) {
            R"(","language":"en","city":{"name":"Lyon","country_name":"France"}}],"status":"success"})";
 }
 
-// On the stored tours list, a full swipe to the left across a tour deletes it.
-TEST(SwipeStoredToursTest, AFullSwipeDeletesAStoredTour) {
-    DesktopFixture app(desktop::DeviceChoice::tablet());
-    app.env->shared<AppDelegate>().didFinishLaunching();
+// The stored tours list in the window, with these tours stored (the application launched).
+std::shared_ptr<CatalogController> openStoredTours(DesktopFixture& app, const std::vector<std::string>& ids) {
     auto& db = app.env->shared<TourStore>().database;
-    for (const char* id : {"30", "20"}) {
+    for (const auto& id : ids) {
         bool added = false;
         db.addTour(id, storedTour(id), [&](bool success) { added = success; });
-        ASSERT_TRUE(added);
+        EXPECT_TRUE(added) << id;
     }
     auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     app.open(showInWindow(nav));
     auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<CatalogController>("CatalogController");
-    ASSERT_TRUE(screen);
+    if (!screen) return nullptr;
     screen->isFavorites = true;
     nav->pushViewController(screen, false);
     app.settle();
+    EXPECT_EQ(screen->catalogue.size(), ids.size());
+    return screen;
+}
+
+// On the stored tours list, a full swipe to the left across a tour deletes it.
+TEST(SwipeStoredToursTest, AFullSwipeDeletesAStoredTour) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    app.env->shared<AppDelegate>().didFinishLaunching();
+    auto screen = openStoredTours(app, {"30", "20"});
+    ASSERT_TRUE(screen);
     ASSERT_EQ(screen->catalogue.size(), 2u);
     auto cell = screen->tableView->cellForRowAt({0, 0});
     ASSERT_TRUE(cell && app.widgetOf(*cell));
@@ -231,19 +239,8 @@ TEST(SwipeStoredToursTest, TheRowsActionIsDrawnInTheInterfaceLanguageAndDeletes)
     auto& delegate = app.env->shared<AppDelegate>();
     delegate.didFinishLaunching();
     useLanguage(delegate, kFrench);
-    auto& db = app.env->shared<TourStore>().database;
-    for (const char* id : {"30", "20", "10"}) {
-        bool added = false;
-        db.addTour(id, storedTour(id), [&](bool success) { added = success; });
-        ASSERT_TRUE(added);
-    }
-    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
-    app.open(showInWindow(nav));
-    auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<CatalogController>("CatalogController");
+    auto screen = openStoredTours(app, {"30", "20", "10"});
     ASSERT_TRUE(screen);
-    screen->isFavorites = true;
-    nav->pushViewController(screen, false);
-    app.settle();
     ASSERT_EQ(screen->catalogue.size(), 3u);
 
     struct Way {
