@@ -26,6 +26,7 @@ struct ScrollParts {
     Point dragged;                 // how far the drag under way has moved the picture so far
     bool syncing = false;
     Point offset;  // the offset the view holds, kept until GTK knows the content's size
+    bool takesWheel = true;  // the scrolled window's own wheel handling is on (as GTK makes it)
 };
 
 void applyOffset(ScrollParts& parts) {
@@ -139,7 +140,10 @@ void syncScroll(Node& node, ScrollView& view, Size content) {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(parts.scrolled), wide ? along : GTK_POLICY_NEVER, along);
     // A view that does not scroll by itself leaves the wheel to the one that holds it (a table
     // laid out whole in a scrolling page).
-    takeWheel(parts.scrolled, view.isScrollEnabled());
+    if (parts.takesWheel != view.isScrollEnabled()) {
+        parts.takesWheel = view.isScrollEnabled();
+        takeWheel(parts.scrolled, parts.takesWheel);
+    }
     parts.offset = view.contentOffset();
     applyOffset(parts);
 }
