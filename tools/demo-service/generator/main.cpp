@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Canvas.h"
+#include "LatinText.h"
 #include "SampleMedia.h"
 #include "SamplePictures.h"
 #include "TileMaps.h"
@@ -52,7 +53,7 @@ Colour colourOf(const ordered_json& group) {
 
 std::string slugOf(const std::string& title) {
     std::string slug;
-    for (char c : asciiFolded(title)) {
+    for (char c : tq::demo::latinFolded(title)) {
         if (std::isalnum(static_cast<unsigned char>(c))) {
             slug += char(std::tolower(static_cast<unsigned char>(c)));
         } else if (!slug.empty() && slug.back() != '-') {
@@ -479,6 +480,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGPIPE, SIG_IGN);  // an encoder that fails reports through its status, not a signal
     try {
+        requireCaptionFont();
         Generator generator;
         std::ifstream in(argv[1]);
         generator.source = ordered_json::parse(in);
