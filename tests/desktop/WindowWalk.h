@@ -17,6 +17,7 @@
 
 #include "DesktopFixture.h"
 #include "KnownFaults.h"
+#include "LayerOpacity.h"
 #include "LayoutChecks.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
