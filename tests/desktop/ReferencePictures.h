@@ -7,7 +7,8 @@
 // (<case>-run.png, <case>-difference.png).
 //
 // TQ_RENEW_REFERENCES=1 writes the run's pictures as the references instead: after an intended
-// change, scripts/renew-reference-pictures renews them all from a build.
+// change, scripts/renew-reference-pictures renews them all from a plain build. The sanitized build
+// does not compare (WindowWalk::keepReferencePictures).
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -27,6 +28,12 @@ namespace tq::test {
 
 // The walk's filled screens keep reference pictures in one language.
 constexpr LanguageIndex kReferenceLanguage = kFrench;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 
 // A picture in shades of grey, one byte a pixel.
 struct GreyPicture {

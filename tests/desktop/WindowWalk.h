@@ -127,10 +127,11 @@ public:
     }
 
     // From now on each case's screenshot is also held against its reference picture
-    // (ReferencePictures.h). What could vary from one run to the next is pinned: no caret blinks and
-    // nothing animates on GTK's own clock.
+    // (ReferencePictures.h), in the plain build only: that is where the pictures were shown to be
+    // the same at every run, quiet or beside a load. What could vary from one run to the next is
+    // pinned: no caret blinks and nothing animates on GTK's own clock.
     void keepReferencePictures() {
-        keepsReferences_ = true;
+        keepsReferences_ = !kSanitizedBuild;
         g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, "gtk-enable-animations", FALSE, nullptr);
     }
 
