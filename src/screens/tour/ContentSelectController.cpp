@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/Environment.h"
 #include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/tour/ContentController.h"
 
@@ -61,6 +62,12 @@ void ContentSelectController::loadView() {
     btnClose->addAction(ControlEvent::touchUpInside, [weak] {
         if (auto self = weak.lock()) self->dismissView();
     });
+}
+
+// Shown over the whole screen on a phone, the list turns with it: its rows are laid out at the
+// table's own frame, which takes the place the layout now gives it.
+void ContentSelectController::viewDidResize() {
+    if (isViewLoaded() && tableView) fitToLayout(view(), *tableView);
 }
 
 void ContentSelectController::viewDidLoad() {
