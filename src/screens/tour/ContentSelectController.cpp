@@ -24,6 +24,8 @@ std::string contentKindWord(const std::optional<ContentType>& type) {
 ContentListCell::ContentListCell() : TableViewCell(TableViewCellStyle::defaultStyle, kCellIdentifier) {
     lblTitle = std::make_shared<Label>(Rect(15, 0, 300, 44));
     lblTitle->setIdentifier("lblTitle");
+    // The popover is narrow: a long title goes on to a second line rather than lose its end.
+    lblTitle->setNumberOfLines(2);
     contentView().addSubview(lblTitle);
 }
 
