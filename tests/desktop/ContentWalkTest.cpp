@@ -75,6 +75,7 @@ TEST_P(ContentScreens, EachContentAndTheZoomPassTheWindowChecks) {
         });
     }
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     auto where = [&](const std::string& shown) {
         return std::string("content-") + GetParam().name + "-" + (app.env->device().isLandscape() ? "landscape" : "portrait") +
                "-" + shown;

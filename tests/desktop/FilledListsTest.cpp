@@ -150,6 +150,7 @@ protected:
 
 TEST_P(FilledLists, TheToursListsPassTheWindowChecks) {
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
 
     // The online catalogue: the network head shows its organisation badge.
@@ -235,6 +236,7 @@ TEST_P(FilledLists, TheOrganisationsPresentationPassesTheWindowChecks) {
     app.service.replyToPrefix("/public/webservice/getFullCircuit/9131",
                               ScriptedReply::json(nlohmann::json{{"results", {head}}, {"status", "success"}}.dump()));
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
     for (int turn = 0; turn < 2; ++turn) {
         auto catalogue = openCatalog(false);

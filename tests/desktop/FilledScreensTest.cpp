@@ -43,6 +43,7 @@ TEST_P(FilledScreens, TheTourAndItsMapPassTheWindowChecks) {
     app.settle();
     ASSERT_EQ(tour->lblNearOfLand->text(), delegate.text("Start City"));
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     auto where = [&](const char* screen) {
         return std::string("filled-") + GetParam().name + "-" + (app.env->device().isLandscape() ? "landscape" : "portrait") +
                "-" + screen;

@@ -18,8 +18,10 @@
 
 #include "DesktopFixture.h"
 #include "KnownFaults.h"
+#include "LayerOpacity.h"
 #include "LayoutChecks.h"
 #include "ListTurnCheck.h"
+#include "ReferencePictures.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
 #include "desktop/Screenshot.h"
@@ -91,6 +93,7 @@ public:
         const auto png = std::filesystem::path(TQ_SCREENSHOT_DIR) / (fileName(caseName) + ".png");
         EXPECT_TRUE(desktop::writePng(stage, png)) << caseName;
         shots_.push_back(png);
+        if (keepsReferences_) compareWithReference(fileName(caseName), png);
         const Pixels shot = pixelsOfPng(png);
 
         std::vector<Fault> faults;
@@ -125,6 +128,15 @@ public:
         ledger_.record(caseName, turnFaults(fresh, layoutSnapshot(app_.mirror(), screen)));
     }
 
+    // From now on each case's screenshot is also held against its reference picture
+    // (ReferencePictures.h), in the plain build only: that is where the pictures were shown to be
+    // the same at every run, quiet or beside a load. What could vary from one run to the next is
+    // pinned: no caret blinks and nothing animates on GTK's own clock.
+    void keepReferencePictures() {
+        keepsReferences_ = !kSanitizedBuild;
+        g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, "gtk-enable-animations", FALSE, nullptr);
+    }
+
     FaultLedger& ledger() { return ledger_; }
     const std::vector<std::filesystem::path>& shots() const { return shots_; }
 
@@ -138,6 +150,7 @@ private:
     DesktopFixture& app_;
     FaultLedger ledger_;
     std::vector<std::filesystem::path> shots_;
+    bool keepsReferences_ = false;
 };
 
 }  // namespace tq::test
