@@ -268,6 +268,7 @@ TEST_P(FilledLists, TheOrganisationsListPassesTheWindowChecks) {
     opener->circuit_id = "9131";
     opener->title = "Lyon à pied";
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     for (int turn = 0; turn < 2; ++turn) {
         network.currentTour = opener;
         network.lastNetworkId = "12";
