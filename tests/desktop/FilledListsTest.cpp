@@ -85,8 +85,8 @@ Area boundsIn(GtkWidget* widget, GtkWidget* stage) {
 // The tour lists filled from the web service and the device, drawn on both devices, upright and
 // turned, in French and Spanish, and held to the window walk's checks: the catalogue (with a
 // network head's badge), the catalogue back from a tour's presentation after scrolling and after
-// a turn under it, and the stored tours with their update button, in and out of editing mode.
-// A PNG of each goes to build/screenshots/.
+// a turn under it, the stored tours with their update button, in and out of editing mode, and an
+// organisation's tour list. A PNG of each goes to build/screenshots/.
 class FilledLists : public ::testing::TestWithParam<ListsCase> {
 protected:
     FilledLists() : app(GetParam().device) {}
