@@ -95,6 +95,7 @@ void DeviceChoice::applyTo(DeviceDescription& device) const {
     device.idiom = idiom;
     device.screenBounds = size;
     device.orientation = size.width > size.height ? DeviceOrientation::landscapeRight : DeviceOrientation::portrait;
+    device.showsStatusBar = false;
 }
 
 bool openDisplay() { return gtk_init_check(); }

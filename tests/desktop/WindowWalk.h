@@ -3,7 +3,8 @@
 // The window walk's harness: each case is a screen as a person meets it (a device, a language, an
 // orientation, what is shown and filled), checked once as drawn now with a single screenshot:
 // the tree's layout checks (LayoutChecks.h), controls that draw something, and the class checks
-// (WindowClassChecks.h). Faults go to a ledger held against the known faults (KnownFaults.h).
+// (WindowClassChecks.h, and ListTurnCheck.h, which turns the device there and back with each
+// list scrolled to its end). Faults go to a ledger held against the known faults (KnownFaults.h).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "KnownFaults.h"
 #include "LayerOpacity.h"
 #include "LayoutChecks.h"
+#include "ListTurnCheck.h"
 #include "ReferencePictures.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
@@ -106,6 +108,8 @@ public:
         add(pictureFaults(*app_.desktop, stage));
         // Last: it scrolls (and scrolls back).
         add(scrollFaults(*app_.desktop, [this] { app_.turn(); }));
+        // Turns the device there and back.
+        add(listTurnFaults(*app_.desktop, [this] { turnDevice(); }, [this] { app_.turn(); }));
         ledger_.record(caseName, faults, describeLayout(mirror, screen));
         return png;
     }
@@ -117,9 +121,7 @@ public:
                                const LayoutSnapshot& fresh) {
         nav.pushViewController(std::make_shared<ViewController>(), false);
         app_.settle();
-        app_.desktop->rotate();
-        app_.env.advance(1.0);
-        app_.settle();
+        turnDevice();
         nav.popViewController(false);
         app_.env.advance(1.0);
         app_.settle();
@@ -139,6 +141,12 @@ public:
     const std::vector<std::filesystem::path>& shots() const { return shots_; }
 
 private:
+    void turnDevice() {
+        app_.desktop->rotate();
+        app_.env.advance(1.0);
+        app_.settle();
+    }
+
     DesktopFixture& app_;
     FaultLedger ledger_;
     std::vector<std::filesystem::path> shots_;
