@@ -36,7 +36,7 @@ button.tq-bar-button { padding: 2px 8px; min-height: 0; border: none; background
 .tq-callout-subtitle { font-size: 13px; color: #555555; }
 .tq-presented-screen { background-color: white; }
 .tq-popover { background-color: white; box-shadow: 0 2px 12px rgba(0, 0, 0, 0.35); }
-.tq-progress { background-color: #404040; border-radius: 14px; padding: 20px; color: white; }
+.tq-progress { background-color: #404040; padding: 20px; color: white; }
 .tq-cell-selected { background-color: rgba(0, 0, 0, 0.12); }
 .tq-delete-control { background: #ff3b30; color: white; border: none; box-shadow: none; border-radius: 11px;
                      min-width: 22px; min-height: 22px; padding: 0; font-weight: bold; }
@@ -146,7 +146,7 @@ DesktopWindow::~DesktopWindow() {
 
 GtkWidget* DesktopWindow::screen() const { return mirror_->rootWidget(); }
 
-bool DesktopWindow::hasPendingChanges() const { return mirror_->hasPendingChanges(); }
+bool DesktopWindow::hasPendingChanges() const { return mirror_->hasPendingChanges() || presenters_->hasPendingChanges(); }
 
 void DesktopWindow::flush() {
     mirror_->flush();

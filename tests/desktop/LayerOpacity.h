@@ -95,7 +95,11 @@ inline void addWidgetLayers(desktop::Mirror& mirror, GtkWidget* stage, std::vect
                     }
                     continue;
                 }
-                layers.push_back({layerWidgetName(c), c, 1.0, GTK_IS_DRAWING_AREA(c)});
+                Layer layer{layerWidgetName(c), c, 1.0, GTK_IS_DRAWING_AREA(c)};
+                if (gpointer radius = g_object_get_data(G_OBJECT(c), desktop::kCornerRadiusKey)) {
+                    layer.cornerRadius = GPOINTER_TO_INT(radius);
+                }
+                layers.push_back(layer);
             }
         }
         for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) visit(c);

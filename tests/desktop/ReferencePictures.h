@@ -51,8 +51,10 @@ inline GreyPicture halfSizeGrey(const Pixels& shot) {
             int sum = 0;
             for (int dy = 0; dy < 2; ++dy) {
                 for (int dx = 0; dx < 2; ++dx) {
-                    const guchar* p = shot.at(2 * x + dx, 2 * y + dy);  // B, G, R
-                    sum += (p[0] * 29 + p[1] * 150 + p[2] * 77) >> 8;
+                    // B, G, R premultiplied, and alpha: laid on white, as the window's own
+                    // background shows through what the stage leaves clear.
+                    const guchar* p = shot.at(2 * x + dx, 2 * y + dy);
+                    sum += ((p[0] * 29 + p[1] * 150 + p[2] * 77) >> 8) + (255 - p[3]);
                 }
             }
             grey.data[std::size_t(y) * grey.width + x] = static_cast<unsigned char>(sum / 4);

@@ -1,6 +1,7 @@
 #include "desktop/presenters/Presenters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "desktop/Mirror.h"
@@ -145,6 +146,7 @@ void Presenters::syncProgress() {
     gtk_widget_set_visible(progressLabel_, !now.text.empty());
     const std::string look = ".tq-progress { border-radius: " + std::to_string(std::max(0.0, now.cornerRadius)) + "px; }";
     gtk_css_provider_load_from_data(progressLook_, look.c_str(), -1);
+    g_object_set_data(G_OBJECT(progress_), kCornerRadiusKey, GINT_TO_POINTER(int(std::lround(std::max(0.0, now.cornerRadius)))));
     // A centred widget moves by half of a margin on one side.
     gtk_widget_set_margin_top(progress_, int(std::max(0.0, 2 * now.offset.y)));
     gtk_widget_set_margin_bottom(progress_, int(std::max(0.0, -2 * now.offset.y)));

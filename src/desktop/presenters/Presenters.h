@@ -24,6 +24,10 @@ namespace tq::desktop {
 
 class Mirror;
 class Popovers;
+
+// A layer the presenters round by their own style carries its corner radius, in whole points,
+// under this key: what lies in its corners is not the layer's.
+inline constexpr const char* kCornerRadiusKey = "tq-corner-radius";
 class PlayerControls;
 
 class Presenters {
