@@ -89,6 +89,40 @@ harness.scenario(async function () {
     EXPECT_EQ(result["title"], "Old port");
 }
 
+// The keyboard reaches the markers and the open popup, which belongs to its marker (aria-owns) and
+// is a link to the tour; the map itself takes the focus too (its arrows pan it). Whatever holds the
+// focus shows a ring.
+TEST(SearchWorldMapPage, TheKeyboardReachesTheMarkersAndThePopupsLinkWithARing) {
+    auto json = worldMapMarkersJson({marker("1234", "Old port", "48.1", "-1.5")});
+    ASSERT_TRUE(json);
+    auto result = runScenario(R"(
+harness.scenario(async function () {
+  )" + call(worldMapInitializeCall(*json, "tiles/{z}/{x}/{y}.png", true)) + R"(;
+  await harness.wait(100);
+  var icon = document.querySelector('.leaflet-marker-icon');
+  var rings = { map: harness.focusRing(document.getElementById('map')), marker: harness.focusRing(icon) };
+  harness.tap(icon);
+  await harness.wait(400);
+  var owns = icon.getAttribute('aria-owns');
+  var box = owns ? document.getElementById(owns).querySelector('.tq-tour') : null;
+  if (box) { rings.box = harness.focusRing(box); }
+  var link = box ? { tabIndex: box.tabIndex, role: box.getAttribute('role') } : null;
+  map.closePopup();
+  return { rings: rings, link: link, ownsAfterClosing: icon.getAttribute('aria-owns') };
+});)");
+    ASSERT_FALSE(result.is_null());
+    EXPECT_EQ(result["link"], (nlohmann::json{{"tabIndex", 0}, {"role", "link"}})) << "the open popup belongs to its marker";
+    EXPECT_TRUE(result["ownsAfterClosing"].is_null());
+    EXPECT_EQ(result["rings"]["map"]["outline"], "solid 3px rgb(0, 122, 255)");
+    for (const char* focused : {"marker", "box"}) {
+        SCOPED_TRACE(focused);
+        const auto& ring = result["rings"][focused];
+        EXPECT_TRUE(ring["focused"]);
+        EXPECT_EQ(ring["outline"], "solid 3px rgb(255, 255, 255)");
+        EXPECT_NE(ring["shadow"].get<std::string>().find("rgb(0, 122, 255) 0px 0px 0px 6px"), std::string::npos) << ring["shadow"];
+    }
+}
+
 // A tour without a title is expected data: its popup still offers something to tap, and a real tap
 // on it opens the tour.
 TEST(SearchWorldMapPage, AMarkerWithoutATitleStillOpensItsTour) {
