@@ -3,6 +3,7 @@
 // next and previous while the map follows the visitor.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,26 +54,31 @@ TEST(MapRoomTest, AnAreaMovesTheLeastIntoSightAndOffTheControls) {
     struct Case {
         const char* what;
         Rect area;
-        Point expected;
+        std::optional<Point> expected;
     };
     const Rect room(8, 8, 796, 359);
     const Case cases[] = {
-        {"already in sight", Rect(300, 40, 200, 200), {0, 0}},
-        {"cut by the top edge", Rect(300, -50, 200, 200), {0, 58}},
-        {"past the right edge", Rect(700, 130, 200, 60), {-96, 0}},
+        {"already in sight", Rect(300, 40, 200, 200), Point{0, 0}},
+        {"cut by the top edge", Rect(300, -50, 200, 200), Point{0, 58}},
+        {"past the right edge", Rect(700, 130, 200, 60), Point{-96, 0}},
         // Sideways off the share button and the round button below it.
-        {"past the right edge, tall", Rect(700, 40, 200, 200), {-178, 0}},
+        {"past the right edge, tall", Rect(700, 40, 200, 200), Point{-178, 0}},
         // Up is shorter than sideways past the round button.
-        {"on the bottom bar", Rect(300, 200, 200, 150), {0, -65}},
-        {"on the right round and share buttons", Rect(600, 50, 150, 160), {-8, -5}},
-        // Taller than the room: its top edge first.
-        {"taller than the map", Rect(300, -100, 200, 500), {0, 108}},
+        {"on the bottom bar", Rect(300, 200, 200, 150), Point{0, -65}},
+        {"on the right round and share buttons", Rect(600, 50, 150, 160), Point{-8, -5}},
+        {"taller than the room above the bar", Rect(300, -100, 200, 300), std::nullopt},
     };
     for (const auto& c : cases) {
-        const Point move = desktop::moveIntoSight(c.area, room, kTurnedPhoneControls);
-        EXPECT_NEAR(move.x, c.expected.x, 0.01) << c.what;
-        EXPECT_NEAR(move.y, c.expected.y, 0.01) << c.what;
+        const auto move = desktop::moveIntoClearSight(c.area, room, kTurnedPhoneControls);
+        ASSERT_EQ(move.has_value(), c.expected.has_value()) << c.what;
+        if (!move) continue;
+        EXPECT_NEAR(move->x, c.expected->x, 0.01) << c.what;
+        EXPECT_NEAR(move->y, c.expected->y, 0.01) << c.what;
     }
+    // Where no clear place is left, inside the room at least: its top first when it is taller.
+    const Point inside = desktop::moveInside(Rect(300, -100, 200, 500), room);
+    EXPECT_NEAR(inside.x, 0, 0.01);
+    EXPECT_NEAR(inside.y, 108, 0.01);
 }
 
 // ---- The map in the window

@@ -436,71 +436,90 @@ void moveViewport(MapParts& parts, LocationCoordinate centre, double zoom) {
     shumate_location_set_location(SHUMATE_LOCATION(parts.viewport), centre.latitude, centre.longitude);
 }
 
-// The room the view's region is fitted in: the largest clear room for its shape, less room for
-// the pins at its edges.
-Rect fitRoom(const CoordinateRegion& region, Size size, const std::vector<Rect>& covered) {
+// The largest clear room for the region's shape.
+Rect regionRoom(const CoordinateRegion& region, Size size, const std::vector<Rect>& covered) {
     const MapRect rect = mapRectForRegion(region);
-    const Rect room = clearRoom(Rect(0, 0, size.width, size.height), covered, rect.height > 0 ? rect.width / rect.height : 0);
+    return clearRoom(Rect(0, 0, size.width, size.height), covered, rect.height > 0 ? rect.width / rect.height : 0);
+}
+
+// Where the region's span is fitted in its room: less room for the pins at its edges.
+Rect fitIn(const Rect& room) {
     const Rect fit = inset(room, kPinRoom);
     return fit.width() < 1 || fit.height() < 1 ? room : fit;
 }
 
-// The view's region in `fit`, its span at most at `zoom`, its centre at the room's centre.
+// The view's region in `fit` at `zoom`, its centre at the room's centre.
 void showRegion(MapParts& parts, const CoordinateRegion& region, Size size, const Rect& fit, double zoom) {
-    zoom = std::min(zoom, zoomForRegion(region, fit.size));
     const Point middle{fit.origin.x + fit.width() / 2, fit.origin.y + fit.height() / 2};
     moveViewport(parts, centreWith(region.center, middle, zoom, size), zoom);
 }
 
-// Moves the map by the least that shows the callout whole, with its pin, inside the map and off
-// the covered parts; returns the move, in pixels.
-Point bringCalloutIntoSight(MapParts& parts, Size size, const std::vector<Rect>& covered) {
-    if (!parts.callout || !parts.calloutAt) return {};
-    const double zoom = shumate_viewport_get_zoom_level(parts.viewport);
-    const LocationCoordinate centre = viewportCentre(parts.viewport);
-    const Point pin = pixelOf(*parts.calloutAt, centre, zoom, size);
+// The callout and its pin around the pin's place, in pixels: how far it reaches each way.
+struct CalloutReach {
+    double halfWidth = 0, above = 0, below = 0;
+};
+
+CalloutReach calloutReach(const MapParts& parts) {
     GtkRequisition card, balloon{int(kPinSize.width), int(kPinSize.height)};
     gtk_widget_get_preferred_size(parts.callout, nullptr, &card);
     if (parts.calloutPin) gtk_widget_get_preferred_size(parts.calloutPin, nullptr, &balloon);
-    const double top = pin.y - kCalloutLift - card.height;
-    const double halfWidth = std::max(card.width, balloon.width) / 2.0;
-    const Rect area(pin.x - halfWidth, top, 2 * halfWidth, pin.y + balloon.height / 2.0 - top);
+    return {std::max(card.width, balloon.width) / 2.0, double(kCalloutLift + card.height), balloon.height / 2.0};
+}
+
+// Moves the map by the least that shows the callout whole, with its pin, inside the map and off
+// the covered parts.
+void bringCalloutIntoSight(MapParts& parts, Size size, const std::vector<Rect>& covered) {
+    if (!parts.callout || !parts.calloutAt) return;
+    const double zoom = shumate_viewport_get_zoom_level(parts.viewport);
+    const LocationCoordinate centre = viewportCentre(parts.viewport);
+    const Point pin = pixelOf(*parts.calloutAt, centre, zoom, size);
+    const CalloutReach reach = calloutReach(parts);
+    const Rect area(pin.x - reach.halfWidth, pin.y - reach.above, 2 * reach.halfWidth, reach.above + reach.below);
+    const Rect bounds(0, 0, size.width, size.height);
+    // A margin around it where there is room for one, else none.
     std::vector<Rect> apart;
     for (const auto& c : covered) apart.push_back(inset(c, -kCalloutMargin / 2));
-    const Point move = moveIntoSight(area, inset(Rect(0, 0, size.width, size.height), kCalloutMargin), apart);
-    if (std::abs(move.x) < 0.5 && std::abs(move.y) < 0.5) return {};
+    auto found = moveIntoClearSight(area, inset(bounds, kCalloutMargin), apart);
+    if (!found) found = moveIntoClearSight(area, bounds, covered);
+    const Point move = found ? *found : moveInside(area, bounds);
+    if (std::abs(move.x) < 0.5 && std::abs(move.y) < 0.5) return;
     // What lies at the middle moves with the callout.
     moveViewport(parts, centreWith(centre, {size.width / 2 + move.x, size.height / 2 + move.y}, zoom, size), zoom);
-    return move;
 }
 
-// How much smaller the region's span must be drawn to stay inside `fit` once the map has moved by
-// `move` from where the region was centred in it (1 when it stays inside as it is).
-double shrinkToKeepRegion(const CoordinateRegion& region, const Rect& fit, double zoom, Point move) {
+// The highest zoom, `zoom` at most, at which the region's span fits in `fit` while the callout
+// over its pin fits in `room` (both clear of the covered parts): a callout far from the region,
+// or taller than the room its pin leaves above, has the region drawn smaller rather than pushed
+// off the room. A callout that does not fit even so is brought into sight on its own.
+double zoomWithCallout(const MapParts& parts, const CoordinateRegion& region, const Rect& fit, const Rect& room,
+                       double zoom) {
+    if (!parts.callout || !parts.calloutAt) return zoom;
     const MapRect rect = mapRectForRegion(region);
-    const double k = pixelsPerMapPoint(zoom);
-    double factor = 1;
-    auto keep = [&](double halfSpan, double halfRoom, double moved) {
-        if (halfSpan > 0.5) factor = std::min(factor, std::max(halfRoom - std::abs(moved), 0.0) / halfSpan);
+    const MapPoint centre = mapPointForCoordinate(region.center), pin = mapPointForCoordinate(*parts.calloutAt);
+    const CalloutReach reach = calloutReach(parts);
+    // Along one axis: whether one move puts the span [spanLow, spanHigh] inside [fitLow, fitHigh]
+    // and the callout's [reachLow, reachHigh] inside [roomLow, roomHigh].
+    auto together = [](double spanLow, double spanHigh, double fitLow, double fitHigh, double reachLow,
+                       double reachHigh, double roomLow, double roomHigh) {
+        return std::max(fitLow - spanLow, roomLow - reachLow) <= std::min(fitHigh - spanHigh, roomHigh - reachHigh);
     };
-    keep(rect.width * k / 2, fit.width() / 2, move.x);
-    keep(rect.height * k / 2, fit.height() / 2, move.y);
-    return factor;
-}
-
-// The view's region with the callout whole in sight: where bringing the callout into sight moves
-// the region's span off the room, the span is drawn smaller, a few times at most.
-void showRegionWithCallout(MapParts& parts, const CoordinateRegion& region, Size size, const std::vector<Rect>& covered) {
-    const Rect fit = fitRoom(region, size, covered);
-    double zoom = kMaxZoom;
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        showRegion(parts, region, size, fit, zoom);
-        zoom = shumate_viewport_get_zoom_level(parts.viewport);
-        const Point move = bringCalloutIntoSight(parts, size, covered);
-        const double factor = shrinkToKeepRegion(region, fit, zoom, move);
-        if (factor > 0.99 || zoom <= 0) return;
-        zoom = std::max(0.0, zoom + std::log2(std::max(factor, 1.0 / 16)));
+    auto fits = [&](double z) {
+        const double k = pixelsPerMapPoint(z);
+        const double x = (pin.x - centre.x) * k, y = (pin.y - centre.y) * k;
+        return together((rect.origin.x - centre.x) * k, (rect.origin.x + rect.width - centre.x) * k, fit.origin.x,
+                        fit.origin.x + fit.width(), x - reach.halfWidth, x + reach.halfWidth, room.origin.x,
+                        room.origin.x + room.width()) &&
+               together((rect.origin.y - centre.y) * k, (rect.origin.y + rect.height - centre.y) * k, fit.origin.y,
+                        fit.origin.y + fit.height(), y - reach.above, y + reach.below, room.origin.y,
+                        room.origin.y + room.height());
+    };
+    if (fits(zoom) || !fits(0)) return zoom;
+    double low = 0, high = zoom;
+    for (int step = 0; step < 24; ++step) {
+        const double middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
     }
+    return low;
 }
 
 // Before the map is allocated: where it looks, once it knows its size and what covers it. While
@@ -519,11 +538,13 @@ void placeMap(MapParts& parts, GtkWidget* stack, int width, int height) {
     if (parts.calloutToBring && parts.showingRegion) parts.regionToShow = true;
     parts.placing = true;
     if (parts.regionToShow) {
-        showRegionWithCallout(parts, view->region(), size, covered);
+        const CoordinateRegion& region = view->region();
+        const Rect room = regionRoom(region, size, covered), fit = fitIn(room);
+        showRegion(parts, region, size, fit,
+                   zoomWithCallout(parts, region, fit, inset(room, kCalloutMargin), zoomForRegion(region, fit.size)));
         parts.showingRegion = true;
-    } else if (parts.calloutToBring) {
-        bringCalloutIntoSight(parts, size, covered);
     }
+    if (parts.regionToShow || parts.calloutToBring) bringCalloutIntoSight(parts, size, covered);
     parts.regionToShow = parts.calloutToBring = false;
     parts.placing = false;
 }

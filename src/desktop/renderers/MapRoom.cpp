@@ -77,7 +77,7 @@ Rect clearRoom(const Rect& bounds, const std::vector<Rect>& covered, double aspe
     return best ? *best : bounds;
 }
 
-Point moveIntoSight(const Rect& area, const Rect& room, const std::vector<Rect>& covered) {
+std::optional<Point> moveIntoClearSight(const Rect& area, const Rect& room, const std::vector<Rect>& covered) {
     const double w = area.width(), h = area.height();
     std::vector<double> xs{area.origin.x, room.origin.x, right(room) - w};
     std::vector<double> ys{area.origin.y, room.origin.y, bottom(room) - h};
@@ -100,9 +100,12 @@ Point moveIntoSight(const Rect& area, const Rect& room, const std::vector<Rect>&
             }
         }
     }
-    if (best) return *best;
-    return {clampInto(area.origin.x, w, room.origin.x, right(room)) - area.origin.x,
-            clampInto(area.origin.y, h, room.origin.y, bottom(room)) - area.origin.y};
+    return best;
+}
+
+Point moveInside(const Rect& area, const Rect& room) {
+    return {clampInto(area.origin.x, area.width(), room.origin.x, right(room)) - area.origin.x,
+            clampInto(area.origin.y, area.height(), room.origin.y, bottom(room)) - area.origin.y};
 }
 
 }  // namespace tq::desktop
