@@ -25,9 +25,14 @@ constexpr const char* kPansAtOnce = R"(;
   var panBy = map.panBy;
   map.panBy = function (offset, options) { return panBy.call(this, offset, L.extend({}, options, { animate: false })); };)";
 
-// A picture the scenario hands to a popup as the one it was waiting for.
-void writeArrivedPicture(const PageHarness& page) {
+// Runs `steps` (a scenario's body) on the phone's page initialised with `markers`, its pans made
+// at once, beside a picture "arrived.png" the steps may hand to a popup as the one it waited for.
+PageHarness::Result runWithPicture(const std::string& markers, const std::string& steps) {
+    PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
     page.writeFile("arrived.png", makePng(300, 200, [](int, int) { return Rgba{40, 120, 200, 255}; }));
+    return page.run(R"(
+harness.scenario(async function () {
+  )" + call(worldMapInitializeCall(markers, "tiles/{z}/{x}/{y}.png", false)) + kPansAtOnce + steps + "\n});");
 }
 
 nlohmann::json runScenario(const std::string& scenario) {
@@ -153,11 +158,7 @@ TEST(SearchWorldMapPage, APopupWhosePictureArrivesLateIsPannedIntoViewAgain) {
     tour.circuit_imagepath = "https://www.trelvoquest.fr/circuits/thumbHD/1234.jpg";
     auto json = worldMapMarkersJson({tour});
     ASSERT_TRUE(json);
-    PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
-    writeArrivedPicture(page);
-    auto run = page.run(R"(
-harness.scenario(async function () {
-  )" + call(worldMapInitializeCall(*json, "tiles/{z}/{x}/{y}.png", false)) + kPansAtOnce + R"(
+    auto run = runWithPicture(*json, R"(
   var place = map.latLngToContainerPoint([48.1, -1.5]);
   map.panBy([0, place.y - 60]);
   await harness.wait(100);
@@ -177,8 +178,7 @@ harness.scenario(async function () {
   return { tapped: tapped, opened: true, before: before, stillOpen: !!shown,
            top: shown ? shown.getBoundingClientRect().top - mapBox.top : null,
            pictureHeight: picture.getBoundingClientRect().height,
-           titleReachable: shown ? harness.reachable(shown.querySelector('.tq-title')) : false };
-});)");
+           titleReachable: shown ? harness.reachable(shown.querySelector('.tq-title')) : false };)");
     ASSERT_TRUE(run.ok) << run.failure;
     auto report = nlohmann::json::parse(run.report);
     ASSERT_FALSE(report.contains("failure")) << report.dump();
@@ -201,11 +201,7 @@ TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
     auto json = worldMapMarkersJson({lyon, marker("9111", "Annecy", "45.8992", "6.1294"),
                                      marker("9121", "Barcelona", "41.3874", "2.1686")});
     ASSERT_TRUE(json);
-    PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
-    writeArrivedPicture(page);
-    auto run = page.run(R"(
-harness.scenario(async function () {
-  )" + call(worldMapInitializeCall(*json, "tiles/{z}/{x}/{y}.png", false)) + kPansAtOnce + R"(
+    auto run = runWithPicture(*json, R"(
   var mapBox = document.getElementById('map');
   function whole(element) {
     if (!element) { return false; }
@@ -243,8 +239,7 @@ harness.scenario(async function () {
   await harness.wait(1000);
   var icons = document.querySelectorAll('.leaflet-marker-icon');
   return { tapped: tapped, opened: true, turned: turned, centred: centred,
-           markers: Array.prototype.map.call(icons, function (icon) { return icon.title + ' ' + whole(icon); }) };
-});)");
+           markers: Array.prototype.map.call(icons, function (icon) { return icon.title + ' ' + whole(icon); }) };)");
     ASSERT_TRUE(run.ok) << run.failure;
     auto report = nlohmann::json::parse(run.report);
     ASSERT_FALSE(report.contains("failure")) << report.dump();
