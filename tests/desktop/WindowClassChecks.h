@@ -31,6 +31,7 @@
 #include "ClassChecks.h"
 #include "KnownFaults.h"
 #include "LayoutChecks.h"
+#include "CoveredControls.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/KeyboardFocus.h"
@@ -335,7 +336,9 @@ inline std::vector<Fault> textFaults(desktop::DesktopWindow& window, GtkWidget* 
         // Nothing drawn over its letters where they show now.
         const Area visible = unclippedArea(label, stage, false);
         int inked = 0;
-        const double covered = visible.width > 0 && visible.height > 0 ? coveredShare(label, stage, shot, visible, inked) : 0;
+        const double covered = visible.width > 0 && visible.height > 0 && !underItsMapsCallout(label)
+                                   ? coveredShare(label, stage, shot, visible, inked)
+                                   : 0;
         if (inked >= 8 && covered > 0.1) {
             faults.push_back({"text", name, "covered: " + std::to_string(int(std::lround(covered * 100))) +
                                                 "% of its letters do not show at " + describe(visible)});
@@ -432,12 +435,19 @@ inline std::vector<Fault> controlFaults(desktop::DesktopWindow& window, GtkWidge
         } else if (GTK_IS_BUTTON(w) && gtk_widget_is_sensitive(w) && g_object_get_data(G_OBJECT(w), desktop::kBarItemKey)) {
             const char* label = gtk_button_get_label(GTK_BUTTON(w));
             t.name = "bar item" + (label && *label ? std::string(" \"") + label + "\"" : " in " + barOf(w));
+        } else if (auto owner = GTK_IS_BUTTON(w) && gtk_widget_is_sensitive(w) ? owningView(mirror, w) : nullptr;
+                   owner && !dynamic_cast<Control*>(owner.get())) {
+            // A button the renderer of a view that is no control draws itself: a map's pins and
+            // its callout's button, a row's editing controls.
+            const char* label = gtk_widget_get_tooltip_text(w) ? gtk_widget_get_tooltip_text(w) : gtk_button_get_label(GTK_BUTTON(w));
+            t.name = std::string("button \"") + (label ? label : gtk_widget_get_name(w)) + "\" in " + viewName(*owner);
         } else {
             continue;
         }
         t.area = areaOf(w, stage);
-        if (t.area.width < 1 || t.area.height < 1) continue;
-        if (!reachedAnywhere(w, stage, t.area)) continue;  // under a panel or another control: not touchable
+        if (t.area.width < 1 || t.area.height < 1 || underItsMapsCallout(w)) continue;
+        // Wholly under a panel: not touchable; wholly under another control: the two overlap.
+        if (!reachedAnywhere(w, stage, t.area) && !wholeUnderAnotherControl(mirror, w, stage)) continue;
         t.bar = barOf(w);
         roomOf(w, t);
         // What a scroll hides is not there to be touched: only the part in sight meets the bars.
