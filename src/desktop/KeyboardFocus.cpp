@@ -4,6 +4,7 @@
 
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/Mirror.h"
+#include "desktop/PageFocus.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/ui/TableView.h"
@@ -72,6 +73,11 @@ std::optional<IndexPath> neighbourRow(const TableView& table, IndexPath at, bool
     return std::nullopt;
 }
 
+// The stop after (before) the one at `at` of `count`, round the ends; from none, the first (last).
+std::size_t nextStop(long at, long count, bool forward) {
+    return std::size_t(at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : -1) + count) % count);
+}
+
 const TextField* firstResponderIn(const View& view) {
     if (view.isHidden()) return nullptr;
     if (auto* field = dynamic_cast<const TextField*>(&view)) return field->isFirstResponder() ? field : nullptr;
@@ -118,9 +124,13 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
                                                     }),
                                                     this);
     gtk_window_set_focus_visible(window_, FALSE);
+    pages_ = std::make_unique<PageFocus>(window_, mirror_,
+                                         PageFocus::Moves{[this](GtkWidget* page, bool forward) { leavePage(page, forward); },
+                                                          [this](bool forward) { move(forward); }});
 }
 
 KeyboardFocus::~KeyboardFocus() {
+    pages_.reset();
     g_signal_handler_disconnect(window_, focusVisibleHandler_);
     g_signal_handler_disconnect(window_, focusHandler_);
     gtk_widget_remove_controller(GTK_WIDGET(window_), keys_);
@@ -158,9 +168,12 @@ std::vector<GtkWidget*> KeyboardFocus::chain() const {
     auto visit = [&](auto& self, GtkWidget* widget) -> void {
         if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) || GTK_IS_SCROLLBAR(widget)) return;
         const bool row = isViewWidget(widget) && std::dynamic_pointer_cast<TableViewCell>(mirror_.viewFor(widget));
-        if (row || isStop(widget)) {
+        const bool page = pages_->isPage(widget);
+        if (page || row || isStop(widget)) {
             graphene_rect_t bounds;
-            if (canTakeFocus(widget) && gtk_widget_compute_bounds(widget, window, &bounds)) placed.push_back({widget, bounds});
+            if (canTakeFocus(widget) && gtk_widget_compute_bounds(widget, window, &bounds)) {
+                placed.push_back({widget, page ? PageFocus::readingBounds(bounds) : bounds});
+            }
             if (!row) return;  // a row's own controls are stops too
         }
         for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
@@ -184,6 +197,7 @@ std::vector<GtkWidget*> KeyboardFocus::chain() const {
 }
 
 void KeyboardFocus::move(bool forward) {
+    if (pages_->defer(forward)) return;  // a page has yet to answer the last Tab
     const auto stops = chain();
     if (stops.empty()) return;
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
@@ -192,13 +206,34 @@ void KeyboardFocus::move(bool forward) {
     for (long i = 0; i < count; ++i) {
         if (contains(stops[std::size_t(i)], focus)) at = i;
     }
+    // A page's own controls come before what follows the page.
+    if (at >= 0 && pages_->isPage(stops[std::size_t(at)])) {
+        pages_->step(stops[std::size_t(at)], forward);
+        return;
+    }
     // Rows of a table out of sight come before what follows the table.
     if (at >= 0 && moveAlongTable(stops[std::size_t(at)], forward)) return;
-    const long next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : -1) + count) % count;
-    gtk_widget_grab_focus(stops[std::size_t(next)]);
+    focusStop(stops[nextStop(at, count, forward)], forward);
+}
+
+void KeyboardFocus::focusStop(GtkWidget* stop, bool forward) {
+    if (pages_->isPage(stop)) {
+        pages_->enter(stop, forward);
+    } else {
+        gtk_widget_grab_focus(stop);
+    }
     movedByKeyboard_ = true;
     gtk_window_set_focus_visible(window_, TRUE);
-    bringIntoSight(stops[std::size_t(next)]);
+    bringIntoSight(stop);
+}
+
+// The page of `page` ran past its end: the stop after (before) it takes the focus.
+void KeyboardFocus::leavePage(GtkWidget* page, bool forward) {
+    const auto stops = chain();
+    if (stops.empty()) return;
+    const auto found = std::find(stops.begin(), stops.end(), page);
+    const long at = found == stops.end() ? -1 : long(found - stops.begin());
+    focusStop(stops[nextStop(at, long(stops.size()), forward)], forward);
 }
 
 // Tab on the last row in sight of a table (Shift+Tab on the first) scrolls the next row into sight,
@@ -230,6 +265,7 @@ bool KeyboardFocus::moveAlongTable(GtkWidget* from, bool forward) {
 }
 
 void KeyboardFocus::sync() {
+    pages_->sync(topLayer());
     focusFirstResponder();
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
     if (!focus || !contains(mirror_.rootWidget(), focus)) return;  // none, or the window's own (the header bar)

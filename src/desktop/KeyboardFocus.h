@@ -8,7 +8,8 @@
 // longer on top is dropped, so that Return and Space never reach it. A text field that loses the
 // focus (other than to its keyboard toolbar) gives up first responder, as its keyboard would go.
 // The focus outline shows only once Tab has moved the focus: a click, or a key that moves nothing
-// (Ctrl+R turning the device), leaves it hidden, as on a touch screen.
+// (Ctrl+R turning the device), leaves it hidden, as on a touch screen. A web view is a stop too,
+// and Tab goes through its page's own controls before it leaves it (PageFocus).
 
 #include <gtk/gtk.h>
 
@@ -24,6 +25,7 @@ namespace tq::desktop {
 
 class KeyboardAccessory;
 class Mirror;
+class PageFocus;
 class Presenters;
 
 class KeyboardFocus {
@@ -47,6 +49,8 @@ public:
 private:
     bool canTakeFocus(GtkWidget* widget) const;
     bool moveAlongTable(GtkWidget* from, bool forward);
+    void focusStop(GtkWidget* stop, bool forward);
+    void leavePage(GtkWidget* page, bool forward);
     std::shared_ptr<TextField> fieldOf(GtkWidget* widget) const;
     void focusFirstResponder();
     void focusChanged();
@@ -61,6 +65,7 @@ private:
     gulong focusVisibleHandler_ = 0;
     bool movedByKeyboard_ = false;
     std::weak_ptr<TextField> focusedField_;
+    std::unique_ptr<PageFocus> pages_;
 };
 
 }  // namespace tq::desktop
