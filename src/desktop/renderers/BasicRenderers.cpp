@@ -1,5 +1,6 @@
 // Plain views, labels, pictures, buttons and the spinner.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "desktop/Images.h"
@@ -104,22 +105,30 @@ struct ButtonParts {
 // The smallest area a finger aims at: a button drawn smaller takes clicks around it up to this size.
 constexpr double kFingertip = 44;
 
-// Where a button takes clicks inside its frame: all over, or, where it only draws a picture or a
-// title, what it draws, centred as drawn and grown to a fingertip where the frame has room. A
-// picture fitted to the frame is drawn at the size it is given, so it is not grown.
+// One side of a button's clickable part: what it draws along that side, grown to a fingertip,
+// within the frame's `side`, and as much shorter than the side as makes an even margin, so that
+// centred in the frame it draws its content on the very pixels the whole frame would.
+double clickableSide(double drawn, int side) {
+    int length = std::min(side, int(std::ceil(std::max(drawn, kFingertip) - 0.001)));
+    if ((side - length) % 2 != 0) ++length;
+    return length;
+}
+
+// Where a button takes clicks inside its frame: all over, or, where it only draws a picture or
+// only a title, what it draws, centred as drawn and grown to a fingertip where the frame has room.
 Rect clickArea(const ButtonParts& parts, Size frame) {
-    if (parts.clickableAllOver) return Rect(0, 0, frame.width, frame.height);
     const bool picture = gtk_widget_get_visible(parts.picture), title = gtk_widget_get_visible(parts.label);
-    Size drawn;
-    bool grows = true;
     GdkPaintable* paintable = picture ? gtk_picture_get_paintable(GTK_PICTURE(parts.picture)) : nullptr;
-    if (paintable && !title) {
+    // Picture and title share the frame between them: placed closer, they would be drawn elsewhere.
+    if (parts.clickableAllOver || (paintable && title) || (!paintable && !title)) {
+        return Rect(0, 0, frame.width, frame.height);
+    }
+    Size drawn;
+    if (paintable) {
         const double width = gdk_paintable_get_intrinsic_width(paintable), height = gdk_paintable_get_intrinsic_height(paintable);
-        const bool fitted = gtk_picture_get_content_fit(GTK_PICTURE(parts.picture)) == GTK_CONTENT_FIT_CONTAIN;
         double scale = width > 0 && height > 0 ? std::min(frame.width / width, frame.height / height) : 1;
-        if (!fitted) scale = std::min(scale, 1.0);
+        if (gtk_picture_get_content_fit(GTK_PICTURE(parts.picture)) != GTK_CONTENT_FIT_CONTAIN) scale = std::min(scale, 1.0);
         drawn = {width * scale, height * scale};
-        grows = !fitted;
     } else {
         int minimum = 0, natural = 0;
         gtk_widget_measure(parts.button, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
@@ -127,9 +136,9 @@ Rect clickArea(const ButtonParts& parts, Size frame) {
         gtk_widget_measure(parts.button, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
         drawn.height = natural;
     }
-    const double width = std::min(frame.width, grows ? std::max(drawn.width, kFingertip) : drawn.width);
-    const double height = std::min(frame.height, grows ? std::max(drawn.height, kFingertip) : drawn.height);
-    return Rect((frame.width - width) / 2, (frame.height - height) / 2, width, height);
+    const int frameWidth = int(std::lround(frame.width)), frameHeight = int(std::lround(frame.height));
+    const double width = clickableSide(drawn.width, frameWidth), height = clickableSide(drawn.height, frameHeight);
+    return Rect((frameWidth - width) / 2, (frameHeight - height) / 2, width, height);
 }
 
 // A button draws its picture and title from its state; the title label and image view the tree
