@@ -281,8 +281,9 @@ inline std::vector<Fault> wheelFaults(DesktopFixture& app, PointerEvents& pointe
         if (middle && isAncestorOrSelf(scrollWidget, middle) && !inInnerScroller(mirror, middle, scrollWidget)) {
             at = {seen.x + seen.width / 2, seen.y + seen.height / 2, pointedName(mirror, middle)};
         }
+        // A list lengthens as it makes the rows that come in sight: turned on while it moves.
         double before = -1;
-        for (int round = 0; round < 3 && gtk_adjustment_get_value(v) < end() - 0.5; ++round) {
+        for (int round = 0; round < 40 && gtk_adjustment_get_value(v) < end() - 0.5; ++round) {
             if (gtk_adjustment_get_value(v) <= before + 0.5) break;  // it stopped
             before = gtk_adjustment_get_value(v);
             const int turns = std::clamp(int(std::ceil((end() - before) / notch)) + 2, 1, 400);
