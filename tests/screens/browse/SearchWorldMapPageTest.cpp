@@ -25,14 +25,18 @@ constexpr const char* kPansAtOnce = R"(;
   var panBy = map.panBy;
   map.panBy = function (offset, options) { return panBy.call(this, offset, L.extend({}, options, { animate: false })); };)";
 
-// Runs `steps` (a scenario's body) on the phone's page initialised with `markers`, its pans made
-// at once, beside a picture "arrived.png" the steps may hand to a popup as the one it waited for.
-PageHarness::Result runWithPicture(const std::string& markers, const std::string& steps) {
+// Runs `steps` (a scenario's body) on the phone's page (or the tablet's) initialised with `markers`,
+// its pans made at once, beside a picture "arrived.png" the steps may hand to a popup as the one it
+// waited for.
+PageHarness::Result runWithPicture(const std::string& markers, const std::string& steps, bool tablet = false) {
     PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
     page.writeFile("arrived.png", makePng(300, 200, [](int, int) { return Rgba{40, 120, 200, 255}; }));
+    BrowserOptions options;
+    if (tablet) options.windowWidth = 1024, options.windowHeight = 640;
     return page.run(R"(
 harness.scenario(async function () {
-  )" + call(worldMapInitializeCall(markers, "tiles/{z}/{x}/{y}.png", false)) + kPansAtOnce + steps + "\n});");
+  )" + call(worldMapInitializeCall(markers, "tiles/{z}/{x}/{y}.png", tablet)) + kPansAtOnce + steps + "\n});",
+                    options);
 }
 
 nlohmann::json runScenario(const std::string& scenario) {
@@ -285,6 +289,67 @@ TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
     EXPECT_EQ(result["centred"], nlohmann::json::parse(R"({"popup": true, "marker": true})")) << "after centring";
     EXPECT_EQ(result["markers"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"}))
         << "centred with no popup open";
+}
+
+// What the scenarios below read of the page: whether an element lies whole in the map, and the
+// map's controls (zoom buttons, attribution) an element lies under.
+constexpr const char* kPlacement = R"(
+  var mapBox = document.getElementById('map');
+  function apart(a, b) {
+    return Math.min(a.right, b.right) - Math.max(a.left, b.left) <= 0.5 ||
+           Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) <= 0.5;
+  }
+  function whole(element) {
+    if (!element) { return false; }
+    var box = element.getBoundingClientRect(), room = mapBox.getBoundingClientRect();
+    return box.top >= room.top - 0.5 && box.left >= room.left - 0.5 && box.bottom <= room.bottom + 0.5 &&
+           box.right <= room.right + 0.5;
+  }
+  function controlsOver(element) {
+    var box = element.getBoundingClientRect();
+    return Array.prototype.filter.call(document.querySelectorAll('.leaflet-control'), function (control) {
+      var at = control.getBoundingClientRect();
+      return at.width > 0 && at.height > 0 && !apart(box, at);
+    }).map(function (control) { return control.className; });
+  })";
+
+// The map opens on its tours, framed as the centre button frames them, on a phone as on a tablet:
+// the tours of neighbouring cities are told apart, not laid on one another over the whole world.
+TEST(SearchWorldMapPage, TheMapOpensOnItsToursAsTheCentreButtonFramesThem) {
+    auto json = worldMapMarkersJson({marker("9101", "Lyon", "45.7626", "4.8270"),
+                                     marker("9111", "Annecy", "45.8992", "6.1294"),
+                                     marker("9121", "Barcelona", "41.3874", "2.1686")});
+    ASSERT_TRUE(json);
+    for (bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        auto run = runWithPicture(*json, std::string(kPlacement) + R"(
+  await harness.wait(300);
+  function view() {
+    var icons = Array.prototype.slice.call(document.querySelectorAll('.leaflet-marker-icon'));
+    var overlapping = [];
+    icons.forEach(function (a, i) {
+      icons.slice(i + 1).forEach(function (b) {
+        if (!apart(a.getBoundingClientRect(), b.getBoundingClientRect())) { overlapping.push(a.title + ' ' + b.title); }
+      });
+    });
+    var centre = map.getCenter();
+    return { zoom: map.getZoom(), centre: [centre.lat.toFixed(3), centre.lng.toFixed(3)],
+             whole: icons.map(function (icon) { return icon.title + ' ' + whole(icon); }), overlapping: overlapping };
+  }
+  var first = view();
+  )" + call("centerMap();") + R"(;
+  await harness.wait(1000);
+  return { first: first, centred: view() };)",
+                                  tablet);
+        ASSERT_TRUE(run.ok) << run.failure;
+        auto report = nlohmann::json::parse(run.report);
+        ASSERT_FALSE(report.contains("failure")) << report.dump();
+        EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
+        const auto& first = report["result"]["first"];
+        EXPECT_EQ(first["whole"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"})) << first;
+        EXPECT_EQ(first["overlapping"], nlohmann::json::array()) << "markers on one another: " << first;
+        EXPECT_EQ(first, report["result"]["centred"]) << "the first view is the centre button's";
+    }
 }
 
 TEST(SearchWorldMapPage, ShowsRemovesAndCentresOnThePosition) {
