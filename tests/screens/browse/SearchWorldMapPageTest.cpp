@@ -313,6 +313,63 @@ constexpr const char* kPlacement = R"(
     }).map(function (control) { return control.className; });
   })";
 
+struct ClearPopupCase {
+    const char* name;
+    int x, y;          // where the marker stands on the tablet's map
+    bool latePicture;  // the popup's picture arrives after it opened, making it taller
+};
+void PrintTo(const ClearPopupCase& c, std::ostream* out) { *out << c.name; }
+
+// A tablet's popup near the map's left edge, where the zoom buttons lie: once open, and once its
+// late picture has made it taller, it lies whole in the map and under none of the map's controls.
+class SearchWorldMapPopupClear : public ::testing::TestWithParam<ClearPopupCase> {};
+
+TEST_P(SearchWorldMapPopupClear, APopupLiesWholeAndClearOfTheMapsControls) {
+    PoiMap lyon = marker("9101", "Lyon, the old town and its traboules", "45.7626", "4.8270");
+    if (GetParam().latePicture) lyon.circuit_imagepath = "https://www.trelvoquest.fr/circuits/thumbHD/9101.jpg";
+    auto json = worldMapMarkersJson({lyon});
+    ASSERT_TRUE(json);
+    auto run = runWithPicture(*json, std::string(kPlacement) + R"(
+  map.setView([45.7626, 4.8270], 6, { animate: false });
+  var place = map.latLngToContainerPoint([45.7626, 4.8270]);
+  map.panBy([place.x - )" + std::to_string(GetParam().x) + ", place.y - " + std::to_string(GetParam().y) + R"(]);
+  await harness.wait(100);
+  var tapped = harness.tap(document.querySelector('.leaflet-marker-icon'));
+  await harness.wait(500);
+  var popup = document.querySelector('.leaflet-popup');
+  if (!popup) { return { tapped: tapped, opened: false }; }
+  var picture = popup.querySelector('img');
+  if (picture) {
+    await new Promise(function (arrived) {
+      picture.addEventListener('load', arrived);
+      picture.src = 'arrived.png';
+    });
+    await harness.wait(500);
+  }
+  popup = document.querySelector('.leaflet-popup');
+  var box = popup.getBoundingClientRect();
+  return { tapped: tapped, opened: true, whole: whole(popup), under: controlsOver(popup),
+           zoomButtons: !!document.querySelector('.leaflet-control-zoom'),
+           at: [Math.round(box.left), Math.round(box.top), Math.round(box.width), Math.round(box.height)] };)",
+                              true);
+    ASSERT_TRUE(run.ok) << run.failure;
+    auto report = nlohmann::json::parse(run.report);
+    ASSERT_FALSE(report.contains("failure")) << report.dump();
+    EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
+    const auto& result = report["result"];
+    ASSERT_TRUE(result["tapped"]);
+    ASSERT_TRUE(result["opened"]);
+    ASSERT_TRUE(result["zoomButtons"]) << "a tablet's map has its zoom buttons";
+    EXPECT_TRUE(result["whole"]) << "the popup runs past the map at " << result["at"];
+    EXPECT_EQ(result["under"], nlohmann::json::array()) << "the popup at " << result["at"] << " lies under the map's controls";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tablet, SearchWorldMapPopupClear,
+    ::testing::Values(ClearPopupCase{"OpenedBesideTheZoomButtons", 40, 130, false},
+                      ClearPopupCase{"GrownUnderTheZoomButtonsByItsPicture", 40, 200, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The map opens on its tours, framed as the centre button frames them, on a phone as on a tablet:
 // the tours of neighbouring cities are told apart, not laid on one another over the whole world.
 TEST(SearchWorldMapPage, TheMapOpensOnItsToursAsTheCentreButtonFramesThem) {
