@@ -39,15 +39,42 @@ harness.scenario(async function () {
                     options);
 }
 
-nlohmann::json runScenario(const std::string& scenario) {
-    PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
-    auto result = page.run(scenario);
-    EXPECT_TRUE(result.ok) << result.failure;
-    if (!result.ok) return {};
-    auto report = nlohmann::json::parse(result.report);
+// What the scenarios read of the page: whether an element lies whole in the map, and the
+// map's controls (zoom buttons, attribution) an element lies under.
+constexpr const char* kPlacement = R"(
+  var mapBox = document.getElementById('map');
+  function apart(a, b) {
+    return Math.min(a.right, b.right) - Math.max(a.left, b.left) <= 0.5 ||
+           Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) <= 0.5;
+  }
+  function whole(element) {
+    if (!element) { return false; }
+    var box = element.getBoundingClientRect(), room = mapBox.getBoundingClientRect();
+    return box.top >= room.top - 0.5 && box.left >= room.left - 0.5 && box.bottom <= room.bottom + 0.5 &&
+           box.right <= room.right + 0.5;
+  }
+  function controlsOver(element) {
+    var box = element.getBoundingClientRect();
+    return Array.prototype.filter.call(document.querySelectorAll('.leaflet-control'), function (control) {
+      var at = control.getBoundingClientRect();
+      return at.width > 0 && at.height > 0 && !apart(box, at);
+    }).map(function (control) { return control.className; });
+  })";
+
+// What a scenario returned, once its run is held to account: it ran, and neither the scenario nor
+// the page failed. Null when it did not run.
+nlohmann::json resultOf(const PageHarness::Result& run) {
+    EXPECT_TRUE(run.ok) << run.failure;
+    if (!run.ok) return {};
+    auto report = nlohmann::json::parse(run.report);
     EXPECT_FALSE(report.contains("failure")) << report.dump();
     EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
     return report["result"];
+}
+
+nlohmann::json runScenario(const std::string& scenario) {
+    PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
+    return resultOf(page.run(scenario));
 }
 
 TEST(SearchWorldMapPage, ShowsTheMarkersAndATappedMarkerOpensItsTour) {
@@ -239,14 +266,7 @@ TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
     auto json = worldMapMarkersJson({lyon, marker("9111", "Annecy", "45.8992", "6.1294"),
                                      marker("9121", "Barcelona", "41.3874", "2.1686")});
     ASSERT_TRUE(json);
-    auto run = runWithPicture(*json, R"(
-  var mapBox = document.getElementById('map');
-  function whole(element) {
-    if (!element) { return false; }
-    var box = element.getBoundingClientRect(), room = mapBox.getBoundingClientRect();
-    return box.top >= room.top - 0.5 && box.left >= room.left - 0.5 && box.bottom <= room.bottom + 0.5 &&
-           box.right <= room.right + 0.5;
-  }
+    auto run = runWithPicture(*json, std::string(kPlacement) + R"(
   function lyonIcon() { return document.querySelector('.leaflet-marker-icon[title="Lyon"]'); }
   function popup() { return document.querySelector('.leaflet-popup'); }
   // Close enough to tell the markers apart, Lyon low on the upright phone's map.
@@ -278,11 +298,8 @@ TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
   var icons = document.querySelectorAll('.leaflet-marker-icon');
   return { tapped: tapped, opened: true, turned: turned, centred: centred,
            markers: Array.prototype.map.call(icons, function (icon) { return icon.title + ' ' + whole(icon); }) };)");
-    ASSERT_TRUE(run.ok) << run.failure;
-    auto report = nlohmann::json::parse(run.report);
-    ASSERT_FALSE(report.contains("failure")) << report.dump();
-    EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
-    const auto& result = report["result"];
+    const auto result = resultOf(run);
+    ASSERT_FALSE(result.is_null());
     ASSERT_TRUE(result["tapped"]);
     ASSERT_TRUE(result["opened"]);
     EXPECT_EQ(result["turned"], nlohmann::json::parse(R"({"popup": true, "marker": true})")) << "after the turn";
@@ -290,28 +307,6 @@ TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
     EXPECT_EQ(result["markers"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"}))
         << "centred with no popup open";
 }
-
-// What the scenarios below read of the page: whether an element lies whole in the map, and the
-// map's controls (zoom buttons, attribution) an element lies under.
-constexpr const char* kPlacement = R"(
-  var mapBox = document.getElementById('map');
-  function apart(a, b) {
-    return Math.min(a.right, b.right) - Math.max(a.left, b.left) <= 0.5 ||
-           Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) <= 0.5;
-  }
-  function whole(element) {
-    if (!element) { return false; }
-    var box = element.getBoundingClientRect(), room = mapBox.getBoundingClientRect();
-    return box.top >= room.top - 0.5 && box.left >= room.left - 0.5 && box.bottom <= room.bottom + 0.5 &&
-           box.right <= room.right + 0.5;
-  }
-  function controlsOver(element) {
-    var box = element.getBoundingClientRect();
-    return Array.prototype.filter.call(document.querySelectorAll('.leaflet-control'), function (control) {
-      var at = control.getBoundingClientRect();
-      return at.width > 0 && at.height > 0 && !apart(box, at);
-    }).map(function (control) { return control.className; });
-  })";
 
 struct ClearPopupCase {
     const char* name;
@@ -352,11 +347,8 @@ TEST_P(SearchWorldMapPopupClear, APopupLiesWholeAndClearOfTheMapsControls) {
            zoomButtons: !!document.querySelector('.leaflet-control-zoom'),
            at: [Math.round(box.left), Math.round(box.top), Math.round(box.width), Math.round(box.height)] };)",
                               true);
-    ASSERT_TRUE(run.ok) << run.failure;
-    auto report = nlohmann::json::parse(run.report);
-    ASSERT_FALSE(report.contains("failure")) << report.dump();
-    EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
-    const auto& result = report["result"];
+    const auto result = resultOf(run);
+    ASSERT_FALSE(result.is_null());
     ASSERT_TRUE(result["tapped"]);
     ASSERT_TRUE(result["opened"]);
     ASSERT_TRUE(result["zoomButtons"]) << "a tablet's map has its zoom buttons";
@@ -398,14 +390,12 @@ TEST(SearchWorldMapPage, TheMapOpensOnItsToursAsTheCentreButtonFramesThem) {
   await harness.wait(1000);
   return { first: first, centred: view() };)",
                                   tablet);
-        ASSERT_TRUE(run.ok) << run.failure;
-        auto report = nlohmann::json::parse(run.report);
-        ASSERT_FALSE(report.contains("failure")) << report.dump();
-        EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
-        const auto& first = report["result"]["first"];
+        const auto result = resultOf(run);
+        ASSERT_FALSE(result.is_null());
+        const auto& first = result["first"];
         EXPECT_EQ(first["whole"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"})) << first;
         EXPECT_EQ(first["overlapping"], nlohmann::json::array()) << "markers on one another: " << first;
-        EXPECT_EQ(first, report["result"]["centred"]) << "the first view is the centre button's";
+        EXPECT_EQ(first, result["centred"]) << "the first view is the centre button's";
     }
 }
 
