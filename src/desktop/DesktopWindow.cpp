@@ -3,6 +3,7 @@
 #include "desktop/Images.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/KeyboardFocus.h"
+#include "desktop/LostDisplay.h"
 #include "desktop/Mirror.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/Presenters.h"
@@ -99,7 +100,11 @@ void DeviceChoice::applyTo(DeviceDescription& device) const {
     device.showsStatusBar = false;
 }
 
-bool openDisplay() { return gtk_init_check(); }
+bool openDisplay() {
+    if (!gtk_init_check()) return false;
+    sayWhenTheDisplayIsLost();
+    return true;
+}
 
 DesktopWindow::DesktopWindow(Environment& env, std::shared_ptr<Window> window, std::function<void()> onClose)
     : env_(env), tree_(std::move(window)), onClose_(std::move(onClose)) {

@@ -93,6 +93,29 @@ std::optional<ContentMode> imageModeOf(const Button& button) {
     return std::nullopt;
 }
 
+// The title label a screen made to style the title (its number of lines), read without making one.
+const Label* titleLabelOf(const Button& button) {
+    for (const auto& child : button.subviews()) {
+        if (auto* label = dynamic_cast<const Label*>(child.get())) return label;
+    }
+    return nullptr;
+}
+
+// A title on one line, cut with an ellipsis where the button is too narrow; on more lines where
+// the screen lets its title label take them, each line centred as the button centres its title.
+void applyTitleLines(GtkLabel* label, const Label* titleLabel) {
+    if (titleLabel && titleLabel->numberOfLines() != 1) {
+        applyLineRules(label, titleLabel->numberOfLines(), titleLabel->lineBreakMode());
+        gtk_label_set_justify(label, GTK_JUSTIFY_CENTER);
+        return;
+    }
+    gtk_label_set_wrap(label, FALSE);
+    gtk_label_set_lines(label, -1);
+    gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
+    gtk_label_set_single_line_mode(label, FALSE);
+    gtk_label_set_justify(label, GTK_JUSTIFY_LEFT);
+}
+
 struct ButtonParts {
     GtkWidget* button;
     GtkWidget* picture;
@@ -158,7 +181,6 @@ public:
         gtk_widget_set_hexpand(parts->picture, TRUE);
         gtk_widget_set_vexpand(parts->picture, TRUE);
         parts->label = gtk_label_new("");
-        gtk_label_set_ellipsize(GTK_LABEL(parts->label), PANGO_ELLIPSIZE_END);
         gtk_widget_set_hexpand(parts->label, TRUE);
         gtk_box_append(GTK_BOX(box), parts->picture);
         gtk_box_append(GTK_BOX(box), parts->label);
@@ -182,6 +204,7 @@ public:
         std::string title = b.currentTitle();
         auto* label = GTK_LABEL(parts.label);
         if (title != gtk_label_get_text(label)) gtk_label_set_text(label, title.c_str());
+        applyTitleLines(label, titleLabelOf(b));
         auto color = b.titleColor(b.state());
         if (!color) color = b.tintColor() ? b.tintColor() : std::optional<Color>(kTintBlue);
         PangoAttrList* attributes = textAttributes(Font::system(15), color, styled);

@@ -54,6 +54,14 @@ struct MapControllerLayout {
         row.addArrangedSubview(button);
         return button;
     }
+    // A button whose title may not fit a third of an upright phone ("Ne plus me localiser"): it
+    // takes a second line in its row rather than being cut.
+    static std::shared_ptr<Button> titledButton(StackView& row, const std::string& name) {
+        auto button = arrangedButton(row, name);
+        button->titleLabel().setNumberOfLines(2);
+        button->titleLabel().setLineBreakMode(LineBreakMode::byWordWrapping);
+        return button;
+    }
 
     void build(View& root) {
         // Everything lies over the map, pinned to the screen's edges or centred.
@@ -88,8 +96,8 @@ struct MapControllerLayout {
         pin(root, s.viewBtnBottom, LayoutAttribute::bottom, 0);
         auto& bottom = *s.viewBtnBottom;
         auto top = buttonRow(bottom, "stackBtnTop");
-        s.btnLocate = arrangedButton(*top, "btnLocate");
-        s.btnCenterMap = arrangedButton(*top, "btnCenterMap");
+        s.btnLocate = titledButton(*top, "btnLocate");
+        s.btnCenterMap = titledButton(*top, "btnCenterMap");
         s.btnDirections = arrangedButton(*top, "btnDirections");
         s.btnDirections->setImage(Image::named("directions"));
         s.splitBtnView = addView<View>(bottom, "splitBtnView", Rect(0, 44, width, 1));

@@ -25,25 +25,56 @@ constexpr const char* kPansAtOnce = R"(;
   var panBy = map.panBy;
   map.panBy = function (offset, options) { return panBy.call(this, offset, L.extend({}, options, { animate: false })); };)";
 
-// Runs `steps` (a scenario's body) on the phone's page initialised with `markers`, its pans made
-// at once, beside a picture "arrived.png" the steps may hand to a popup as the one it waited for.
-PageHarness::Result runWithPicture(const std::string& markers, const std::string& steps) {
+// Runs `steps` (a scenario's body) on the phone's page (or the tablet's) initialised with `markers`,
+// its pans made at once, beside a picture "arrived.png" the steps may hand to a popup as the one it
+// waited for.
+PageHarness::Result runWithPicture(const std::string& markers, const std::string& steps, bool tablet = false) {
     PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
     page.writeFile("arrived.png", makePng(300, 200, [](int, int) { return Rgba{40, 120, 200, 255}; }));
+    BrowserOptions options;
+    if (tablet) options.windowWidth = 1024, options.windowHeight = 640;
     return page.run(R"(
 harness.scenario(async function () {
-  )" + call(worldMapInitializeCall(markers, "tiles/{z}/{x}/{y}.png", false)) + kPansAtOnce + steps + "\n});");
+  )" + call(worldMapInitializeCall(markers, "tiles/{z}/{x}/{y}.png", tablet)) + kPansAtOnce + steps + "\n});",
+                    options);
+}
+
+// What the scenarios read of the page: whether an element lies whole in the map, and the
+// map's controls (zoom buttons, attribution) an element lies under.
+constexpr const char* kPlacement = R"(
+  var mapBox = document.getElementById('map');
+  function apart(a, b) {
+    return Math.min(a.right, b.right) - Math.max(a.left, b.left) <= 0.5 ||
+           Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) <= 0.5;
+  }
+  function whole(element) {
+    if (!element) { return false; }
+    var box = element.getBoundingClientRect(), room = mapBox.getBoundingClientRect();
+    return box.top >= room.top - 0.5 && box.left >= room.left - 0.5 && box.bottom <= room.bottom + 0.5 &&
+           box.right <= room.right + 0.5;
+  }
+  function controlsOver(element) {
+    var box = element.getBoundingClientRect();
+    return Array.prototype.filter.call(document.querySelectorAll('.leaflet-control'), function (control) {
+      var at = control.getBoundingClientRect();
+      return at.width > 0 && at.height > 0 && !apart(box, at);
+    }).map(function (control) { return control.className; });
+  })";
+
+// What a scenario returned, once its run is held to account: it ran, and neither the scenario nor
+// the page failed. Null when it did not run.
+nlohmann::json resultOf(const PageHarness::Result& run) {
+    EXPECT_TRUE(run.ok) << run.failure;
+    if (!run.ok) return {};
+    auto report = nlohmann::json::parse(run.report);
+    EXPECT_FALSE(report.contains("failure")) << report.dump();
+    EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
+    return report["result"];
 }
 
 nlohmann::json runScenario(const std::string& scenario) {
     PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
-    auto result = page.run(scenario);
-    EXPECT_TRUE(result.ok) << result.failure;
-    if (!result.ok) return {};
-    auto report = nlohmann::json::parse(result.report);
-    EXPECT_FALSE(report.contains("failure")) << report.dump();
-    EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
-    return report["result"];
+    return resultOf(page.run(scenario));
 }
 
 TEST(SearchWorldMapPage, ShowsTheMarkersAndATappedMarkerOpensItsTour) {
@@ -235,14 +266,7 @@ TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
     auto json = worldMapMarkersJson({lyon, marker("9111", "Annecy", "45.8992", "6.1294"),
                                      marker("9121", "Barcelona", "41.3874", "2.1686")});
     ASSERT_TRUE(json);
-    auto run = runWithPicture(*json, R"(
-  var mapBox = document.getElementById('map');
-  function whole(element) {
-    if (!element) { return false; }
-    var box = element.getBoundingClientRect(), room = mapBox.getBoundingClientRect();
-    return box.top >= room.top - 0.5 && box.left >= room.left - 0.5 && box.bottom <= room.bottom + 0.5 &&
-           box.right <= room.right + 0.5;
-  }
+    auto run = runWithPicture(*json, std::string(kPlacement) + R"(
   function lyonIcon() { return document.querySelector('.leaflet-marker-icon[title="Lyon"]'); }
   function popup() { return document.querySelector('.leaflet-popup'); }
   // Close enough to tell the markers apart, Lyon low on the upright phone's map.
@@ -274,17 +298,105 @@ TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
   var icons = document.querySelectorAll('.leaflet-marker-icon');
   return { tapped: tapped, opened: true, turned: turned, centred: centred,
            markers: Array.prototype.map.call(icons, function (icon) { return icon.title + ' ' + whole(icon); }) };)");
-    ASSERT_TRUE(run.ok) << run.failure;
-    auto report = nlohmann::json::parse(run.report);
-    ASSERT_FALSE(report.contains("failure")) << report.dump();
-    EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
-    const auto& result = report["result"];
+    const auto result = resultOf(run);
+    ASSERT_FALSE(result.is_null());
     ASSERT_TRUE(result["tapped"]);
     ASSERT_TRUE(result["opened"]);
     EXPECT_EQ(result["turned"], nlohmann::json::parse(R"({"popup": true, "marker": true})")) << "after the turn";
     EXPECT_EQ(result["centred"], nlohmann::json::parse(R"({"popup": true, "marker": true})")) << "after centring";
     EXPECT_EQ(result["markers"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"}))
         << "centred with no popup open";
+}
+
+struct ClearPopupCase {
+    const char* name;
+    int x, y;          // where the marker stands on the tablet's map
+    bool latePicture;  // the popup's picture arrives after it opened, making it taller
+};
+void PrintTo(const ClearPopupCase& c, std::ostream* out) { *out << c.name; }
+
+// A tablet's popup near the map's left edge, where the zoom buttons lie: once open, and once its
+// late picture has made it taller, it lies whole in the map and under none of the map's controls.
+class SearchWorldMapPopupClear : public ::testing::TestWithParam<ClearPopupCase> {};
+
+TEST_P(SearchWorldMapPopupClear, APopupLiesWholeAndClearOfTheMapsControls) {
+    PoiMap lyon = marker("9101", "Lyon, the old town and its traboules", "45.7626", "4.8270");
+    if (GetParam().latePicture) lyon.circuit_imagepath = "https://www.trelvoquest.fr/circuits/thumbHD/9101.jpg";
+    auto json = worldMapMarkersJson({lyon});
+    ASSERT_TRUE(json);
+    auto run = runWithPicture(*json, std::string(kPlacement) + R"(
+  map.setView([45.7626, 4.8270], 6, { animate: false });
+  var place = map.latLngToContainerPoint([45.7626, 4.8270]);
+  map.panBy([place.x - )" + std::to_string(GetParam().x) + ", place.y - " + std::to_string(GetParam().y) + R"(]);
+  await harness.wait(100);
+  var tapped = harness.tap(document.querySelector('.leaflet-marker-icon'));
+  await harness.wait(500);
+  var popup = document.querySelector('.leaflet-popup');
+  if (!popup) { return { tapped: tapped, opened: false }; }
+  var picture = popup.querySelector('img');
+  if (picture) {
+    await new Promise(function (arrived) {
+      picture.addEventListener('load', arrived);
+      picture.src = 'arrived.png';
+    });
+    await harness.wait(500);
+  }
+  popup = document.querySelector('.leaflet-popup');
+  var box = popup.getBoundingClientRect();
+  return { tapped: tapped, opened: true, whole: whole(popup), under: controlsOver(popup),
+           zoomButtons: !!document.querySelector('.leaflet-control-zoom'),
+           at: [Math.round(box.left), Math.round(box.top), Math.round(box.width), Math.round(box.height)] };)",
+                              true);
+    const auto result = resultOf(run);
+    ASSERT_FALSE(result.is_null());
+    ASSERT_TRUE(result["tapped"]);
+    ASSERT_TRUE(result["opened"]);
+    ASSERT_TRUE(result["zoomButtons"]) << "a tablet's map has its zoom buttons";
+    EXPECT_TRUE(result["whole"]) << "the popup runs past the map at " << result["at"];
+    EXPECT_EQ(result["under"], nlohmann::json::array()) << "the popup at " << result["at"] << " lies under the map's controls";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tablet, SearchWorldMapPopupClear,
+    ::testing::Values(ClearPopupCase{"OpenedBesideTheZoomButtons", 40, 130, false},
+                      ClearPopupCase{"GrownUnderTheZoomButtonsByItsPicture", 40, 200, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The map opens on its tours, framed as the centre button frames them, on a phone as on a tablet:
+// the tours of neighbouring cities are told apart, not laid on one another over the whole world.
+TEST(SearchWorldMapPage, TheMapOpensOnItsToursAsTheCentreButtonFramesThem) {
+    auto json = worldMapMarkersJson({marker("9101", "Lyon", "45.7626", "4.8270"),
+                                     marker("9111", "Annecy", "45.8992", "6.1294"),
+                                     marker("9121", "Barcelona", "41.3874", "2.1686")});
+    ASSERT_TRUE(json);
+    for (bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        auto run = runWithPicture(*json, std::string(kPlacement) + R"(
+  await harness.wait(300);
+  function view() {
+    var icons = Array.prototype.slice.call(document.querySelectorAll('.leaflet-marker-icon'));
+    var overlapping = [];
+    icons.forEach(function (a, i) {
+      icons.slice(i + 1).forEach(function (b) {
+        if (!apart(a.getBoundingClientRect(), b.getBoundingClientRect())) { overlapping.push(a.title + ' ' + b.title); }
+      });
+    });
+    var centre = map.getCenter();
+    return { zoom: map.getZoom(), centre: [centre.lat.toFixed(3), centre.lng.toFixed(3)],
+             whole: icons.map(function (icon) { return icon.title + ' ' + whole(icon); }), overlapping: overlapping };
+  }
+  var first = view();
+  )" + call("centerMap();") + R"(;
+  await harness.wait(1000);
+  return { first: first, centred: view() };)",
+                                  tablet);
+        const auto result = resultOf(run);
+        ASSERT_FALSE(result.is_null());
+        const auto& first = result["first"];
+        EXPECT_EQ(first["whole"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"})) << first;
+        EXPECT_EQ(first["overlapping"], nlohmann::json::array()) << "markers on one another: " << first;
+        EXPECT_EQ(first, result["centred"]) << "the first view is the centre button's";
+    }
 }
 
 TEST(SearchWorldMapPage, ShowsRemovesAndCentresOnThePosition) {
