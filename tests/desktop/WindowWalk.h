@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DesktopFixture.h"
+#include "KeyboardReach.h"
 #include "KnownFaults.h"
 #include "LayoutChecks.h"
 #include "WindowClassChecks.h"
@@ -101,8 +102,9 @@ public:
         add(textFaults(*app_.desktop, stage, shot));
         add(controlFaults(*app_.desktop, stage));
         add(pictureFaults(*app_.desktop, stage));
-        // Last: it scrolls (and scrolls back).
+        // Last: they scroll, move the focus and turn the device (and put them back).
         add(scrollFaults(*app_.desktop, [this] { app_.turn(); }));
+        add(keyboard_.faults());
         ledger_.record(caseName, faults, describeLayout(mirror, screen));
         return png;
     }
@@ -130,6 +132,7 @@ private:
     DesktopFixture& app_;
     FaultLedger ledger_;
     std::vector<std::filesystem::path> shots_;
+    KeyboardReach keyboard_{app_};
 };
 
 }  // namespace tq::test
