@@ -390,6 +390,12 @@ void KeyboardFocus::focusVisibleChanged() {
 
 void KeyboardFocus::focusChanged() {
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
+    // GTK moves the focus to the title bar's button when the focused control goes (a screen
+    // leaves, a turn hides it); Tab never goes there, and Return must not turn the device.
+    if (focus && contains(gtk_window_get_titlebar(window_), focus) && !placedByPerson(focus)) {
+        gtk_window_set_focus(window_, nullptr);
+        return;
+    }
     if (gpointer before = g_weak_ref_get(&ringed_)) {
         redrawRing(GTK_WIDGET(before));
         g_object_unref(before);

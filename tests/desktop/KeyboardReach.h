@@ -157,21 +157,9 @@ constexpr double kOutlineContrast = 3.0;
 
 // The window's last drawn frame, `area` of it.
 inline Pixels renderedArea(GtkWidget* stage, const Area& area) {
-    GtkNative* native = gtk_widget_get_native(stage);
-    if (!native || !gtk_native_get_renderer(native) || area.width < 1 || area.height < 1) return {};
-    GdkPaintable* paintable = gtk_widget_paintable_new(stage);
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(stage), gtk_widget_get_height(stage));
-    g_object_unref(paintable);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-    if (!node) return {};
-    const graphene_rect_t viewport = GRAPHENE_RECT_INIT(float(std::floor(area.x)), float(std::floor(area.y)),
-                                                        float(std::ceil(area.width)), float(std::ceil(area.height)));
-    GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(native), node, &viewport);
-    gsk_render_node_unref(node);
-    Pixels p = pixelsOf(texture);
-    if (texture) g_object_unref(texture);
-    return p;
+    if (area.width < 1 || area.height < 1) return {};
+    return renderAlone(stage, GRAPHENE_RECT_INIT(float(std::floor(area.x)), float(std::floor(area.y)),
+                                                 float(std::ceil(area.width)), float(std::ceil(area.height))));
 }
 
 // How a focused control's outline shows: the pixels round it that change visibly when it takes the
@@ -186,7 +174,7 @@ struct OutlineSeen {
 // for a frame (`drawn` lets the window draw), and compares the two round the stop.
 inline OutlineSeen focusOutline(GtkWidget* stage, GtkWidget* focus, GtkWidget* stop, const std::function<void()>& drawn) {
     OutlineSeen seen;
-    Area part = unclippedArea(stop, stage, false);
+    const Area part = unclippedArea(stop, stage, false);
     if (part.width < 1 || part.height < 1) return seen;
     seen.ring = long(2 * (std::floor(part.width) + std::floor(part.height)));
     constexpr double kAround = 4;  // an outline may lie just outside
@@ -209,21 +197,7 @@ inline OutlineSeen focusOutline(GtkWidget* stage, GtkWidget* focus, GtkWidget* s
     for (const auto& [w, flags] : marked) gtk_widget_set_state_flags(w, GtkStateFlags(flags & kMarks), FALSE);
     for (GtkWidget* w = focus; w; w = gtk_widget_get_parent(w)) gtk_widget_queue_draw(w);
     drawn();
-    if (plain.empty() || outlined.empty() || plain.width != outlined.width || plain.height != outlined.height) {
-        if (std::getenv("TQ_KEYS_DEBUG_DIR")) fprintf(stderr, "DEBUG empty %d %d %d %d area %s\n", plain.width, plain.height, outlined.width, outlined.height, describe(area).c_str());
-        return seen;
-    }
-    if (const char* dir = std::getenv("TQ_KEYS_DEBUG_DIR")) {  // DEBUG
-        static int n = 0;
-        ++n;
-        for (auto [pix, tag] : {std::pair{&plain, "plain"}, std::pair{&outlined, "outlined"}}) {
-            GBytes* bytes = g_bytes_new(pix->data.data(), pix->data.size());
-            GdkTexture* t = gdk_memory_texture_new(pix->width, pix->height, GDK_MEMORY_DEFAULT, bytes, std::size_t(pix->width) * 4);
-            gdk_texture_save_to_png(t, (std::string(dir) + "/" + std::to_string(n) + "-" + tag + ".png").c_str());
-            g_object_unref(t);
-            g_bytes_unref(bytes);
-        }
-    }
+    if (plain.empty() || outlined.empty() || plain.width != outlined.width || plain.height != outlined.height) return seen;
     for (int y = 0; y < plain.height; ++y) {
         for (int x = 0; x < plain.width; ++x) seen.changed += contrast(plain.at(x, y), outlined.at(x, y)) >= kOutlineContrast;
     }
@@ -237,13 +211,15 @@ struct StopIdentity {
     std::string identifier;
     std::weak_ptr<View> table;
     std::optional<IndexPath> row;
-    GtkWidget* widget = nullptr;
+    GtkWidget* widget = nullptr;  // compared, never read: it may be gone after the turn
+    bool viewsOwn = false;        // the view's own widget, not a part of it
     std::string title;
 };
 
 inline StopIdentity identityOf(desktop::Mirror& mirror, GtkWidget* stop) {
     StopIdentity id;
     id.widget = stop;
+    id.viewsOwn = desktop::isViewWidget(stop);
     id.title = stopName(mirror, stop);
     auto view = owningView(mirror, stop);
     if (!view) return id;
@@ -261,11 +237,22 @@ inline StopIdentity identityOf(desktop::Mirror& mirror, GtkWidget* stop) {
 inline bool sameControl(const StopIdentity& was, const StopIdentity& now) {
     if (was.row || now.row) return was.row == now.row && !was.table.expired() && was.table.lock() == now.table.lock();
     auto a = was.view.lock(), b = now.view.lock();
-    if (a && b && a != b) {
+    if (!a && !b) return was.widget == now.widget || was.title == now.title;  // a control of the window's own
+    if (a != b) {
         const auto twin = [](const std::string& x, const std::string& y) { return !x.empty() && y == x + "Land"; };
         return twin(was.identifier, now.identifier) || twin(now.identifier, was.identifier);
     }
-    return a == b && (a || was.widget == now.widget) && (!a || was.title == now.title || !desktop::isViewWidget(was.widget));
+    // The view's own control, or one of its parts (a segment, a bar item) by its title.
+    return was.viewsOwn || was.title == now.title;
+}
+
+// A screen as a person reading a fault would look for it: its class.
+inline std::string screenName(const ViewController& screen) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(screen).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(screen).name();
+    std::free(demangled);
+    return name.rfind("tq::", 0) == 0 ? name.substr(4) : name;
 }
 
 // The check, one per window walk: it remembers the screens whose turn it has made.
@@ -411,7 +398,7 @@ private:
             }
         }
         if ((backPlace || (leavable && !closeName.empty())) && !app_.desktop->wayBack()) {
-            fault(viewName(shown->view()) + ": Escape leaves nothing",
+            fault(screenName(*shown) + ": Escape leaves nothing",
                   "the screen has " + (closeName.empty() ? std::string("a back control") : closeName) + ", but Escape does not leave it");
         }
     }

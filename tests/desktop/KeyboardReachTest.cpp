@@ -18,6 +18,7 @@
 #include "screens/tour/PanoramaViewController.h"
 #include "screens/tour/RateTourController.h"
 #include "screens/tour/TourDetailController.h"
+#include "support/ContentFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/UiTestHelpers.h"
 
@@ -157,6 +158,26 @@ TEST(KeyboardTurnTest, ATurnKeepsTheFocusOnItsControl) {
     EXPECT_EQ(app.env->shared<AppDelegate>().tourId, tourId) << "Return opened another row's tour";
 }
 
+// Leaving a screen by its home button never leaves the focus on the title bar's button, where
+// Return would turn the device.
+TEST(KeyboardTitleBarTest, TheFocusNeverFallsOnTheTitleBar) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    app.launch();
+    auto nav = app.navigation();
+    auto catalogue = openCatalogue(app, *nav, "Main-ipad");
+    ASSERT_TRUE(catalogue);
+    KeyboardOnScreens keys(app);
+    GtkWidget* titleBar = gtk_window_get_titlebar(GTK_WINDOW(keys.window()));
+    ASSERT_TRUE(keys.tabTo([&] { return keys.focusName() == "button in NavigationBar"; })) << "Tab never reached the home button";
+    keys.press({"Return"}, [&] { return nav->topViewController() != catalogue; }, "the home button did not go home");
+    EXPECT_FALSE(keys.focus() && (keys.focus() == titleBar || gtk_widget_is_ancestor(keys.focus(), titleBar)))
+        << "the focus fell on the title bar";
+    const bool landscape = app.env->device().isLandscape();
+    ASSERT_TRUE(pressKeys(keys.window(), {"Return"}));
+    app.turn();
+    EXPECT_EQ(app.env->device().isLandscape(), landscape) << "Return turned the device";
+}
+
 // Escape leaves the panorama as its Close button does.
 TEST(KeyboardEscapeTest, EscapeLeavesThePanoramaAsItsCloseButtonDoes) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
@@ -227,7 +248,7 @@ TEST(KeyboardAlertTest, TheAlertsButtonsAreOutlinedAndClosingItGivesTheFocusBack
                 << button;
             keys.expectOutlined(button);
         }
-        app.screenshot(std::string("keyboard-alert-") + alert.close);
+        EXPECT_TRUE(writeScreenshot(keys.stage(), std::string("keyboard-alert-") + alert.close));
         keys.press({alert.close}, [&] { return !app.desktop->presenters().dialog(); }, "the alert stayed");
         EXPECT_EQ(tapped, "OK") << "not the focused button's action";
         EXPECT_TRUE(app.waitFor([&] { return keys.focusIn(*opener); })) << "the focus is on " << keys.focusName();
@@ -245,13 +266,9 @@ TEST(KeyboardOutlineTest, TheOutlineStaysOnTheControlReturnPressed) {
     auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<ContentController>("ContentController");
     ASSERT_TRUE(screen);
     for (const char* id : {"1", "2", "3"}) {
-        auto content = std::make_shared<PoiContent>();
-        content->content_id = id;
-        content->type = "audio";
-        content->title = std::string("Track ") + id;
-        content->metadata = std::string(R"({"status": 1, "filePath": "https://)") + kFixtureMediaHost + kTrack + R"(", "duration": 3})";
-        content->parseMetadata();
-        screen->contents.push_back(content);
+        screen->contents.push_back(makeContent(id, "audio", std::string("Track ") + id, "Office",
+                                               {{"status", 1}, {"filePath", std::string("https://") + kFixtureMediaHost + kTrack},
+                                                {"duration", 3}}));
     }
     auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     app.open(showInWindow(nav));
@@ -328,13 +345,8 @@ TEST(KeyboardPlayerTest, TheSystemPlayersControlsTakeTheFocus) {
     app.env->shared<AppDelegate>().didFinishLaunching();
     auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<ContentController>("ContentController");
     ASSERT_TRUE(screen);
-    auto video = std::make_shared<PoiContent>();
-    video->content_id = "21";
-    video->type = "video";
-    video->title = "Escaliers";
-    video->metadata = R"({"status": 1, "filePath": "https://media.example.test/video/21.mp4", "duration": 95})";
-    video->parseMetadata();
-    screen->contents = {video};
+    screen->contents = {makeContent("21", "video", "Escaliers", "Office",
+                                    {{"status", 1}, {"filePath", "https://media.example.test/video/21.mp4"}, {"duration", 95}})};
     app.open(showInWindow(std::make_shared<NavigationController>(screen)));
     app.env.advance(0.5);
     app.turn();

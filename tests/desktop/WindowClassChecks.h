@@ -193,7 +193,8 @@ inline Pixels pixelsOfPng(const std::filesystem::path& png) {
 }
 
 // The widget drawn alone on nothing, at its size: what it covers is opaque where alpha is full.
-inline Pixels renderAlone(GtkWidget* widget) {
+// `part` (in the widget's coordinates) draws only that part of it.
+inline Pixels renderAlone(GtkWidget* widget, std::optional<graphene_rect_t> part = std::nullopt) {
     const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
     GtkNative* native = gtk_widget_get_native(widget);
     if (width <= 0 || height <= 0 || !native || !gtk_native_get_renderer(native)) return {};
@@ -203,7 +204,7 @@ inline Pixels renderAlone(GtkWidget* widget) {
     g_object_unref(paintable);
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     if (!node) return {};
-    const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+    const graphene_rect_t viewport = part.value_or(GRAPHENE_RECT_INIT(0, 0, float(width), float(height)));
     GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(native), node, &viewport);
     gsk_render_node_unref(node);
     Pixels p = pixelsOf(texture);
