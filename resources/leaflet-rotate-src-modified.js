@@ -258,6 +258,29 @@
     }
   }
 
+  // A callout belongs to its pin: the keyboard reaches the callout's button right after the pin
+  // (aria-owns), wherever Leaflet places the callout in the document.
+  function pinOf(popup) {
+    for (var i = 0; i < state.markers.length; i++) {
+      if (state.markers[i] && state.markers[i].getPopup() === popup) { return state.markers[i].getElement(); }
+    }
+    return null;
+  }
+
+  function ownCallout(popup) {
+    var pin = pinOf(popup);
+    var callout = popup.getElement();
+    if (pin && callout) {
+      callout.id = 'tq-callout-' + L.stamp(popup);
+      pin.setAttribute('aria-owns', callout.id);
+    }
+  }
+
+  function disownCallout(popup) {
+    var pin = pinOf(popup);
+    if (pin) { pin.removeAttribute('aria-owns'); }
+  }
+
   function placeControls() {
     if (state.map !== null) {
       state.map.getContainer().parentNode.classList.toggle('tq-left-hidden', hiddenLeft() > 0);
@@ -303,7 +326,7 @@
         state.markers.push(null);
         return;
       }
-      var marker = L.marker(where, { icon: pinIcon(index === state.current, index), keyboard: false }).addTo(state.map);
+      var marker = L.marker(where, { icon: pinIcon(index === state.current, index) }).addTo(state.map);
       // The popup's content is made when it opens: made up front for every point, it would cost
       // more than drawing the markers of a large tour.
       // Leaflet would pan the callout into the enlarged map element, not into what the visitor
@@ -387,12 +410,17 @@
     if (high === null || high < low) { high = Math.max(low, 18); }
     state.maxZoom = high;
     if (state.map === null) {
+      // The map's own element is enlarged to turn: it takes no keyboard focus (its pins do).
       state.map = L.map('map', {
-        zoomControl: false, attributionControl: !!options.attribution, minZoom: low, maxZoom: high
+        zoomControl: false, attributionControl: !!options.attribution, minZoom: low, maxZoom: high, keyboard: false
       });
       state.map.enableRotation();
       silenceControl().addTo(state.map);
-      state.map.on('popupopen', function (event) { keepCalloutInSight(event.popup); });
+      state.map.on('popupopen', function (event) {
+        ownCallout(event.popup);
+        keepCalloutInSight(event.popup);
+      });
+      state.map.on('popupclose', function (event) { disownCallout(event.popup); });
       window.addEventListener('resize', placeControls);
       if (options.attribution) { state.map.attributionControl.setPrefix(false); }
     }
@@ -484,7 +512,7 @@
       if (where === null) { return; }
       var marker = L.marker(where, {
         icon: uprightIcon('marker-icon.png', 'tq-around', [18, 30], [9, 30]),
-        title: (poi && poi.poi_name) || '', keyboard: false
+        title: (poi && poi.poi_name) || ''
       }).addTo(state.map);
       marker.on('click', function () {
         state.tappedAround = index;
@@ -520,7 +548,10 @@
     '.tq-name { font-weight: 600; margin-bottom: 6px; }',
     '.tq-show { font: 600 14px sans-serif; padding: 6px 12px; border: none; border-radius: 4px; background: #1f6fb2; color: #fff; }',
     '.tq-left-hidden .leaflet-left { left: 47px; }',
-    '.tq-silence { width: 36px; height: 36px; border: none; border-radius: 4px; background: #fff; box-shadow: 0 1px 4px rgba(0,0,0,.35); padding: 8px; }'
+    '.tq-silence { width: 36px; height: 36px; border: none; border-radius: 4px; background: #fff; box-shadow: 0 1px 4px rgba(0,0,0,.35); padding: 8px; }',
+    // The keyboard's focus: a white ring inside a blue one, seen on blue pins and buttons as on the map.
+    '.tq-marker:focus-visible, .tq-show:focus-visible, .tq-silence:focus-visible { outline: 3px solid #fff !important; ' +
+      'outline-offset: 0; box-shadow: 0 0 0 6px #007aff; }'
   ].join('\n');
 
   // Defines the functions the application calls as globals of the page, and the map's styles.

@@ -76,6 +76,11 @@ void arrangementAllocate(GtkLayoutManager*, GtkWidget* widget, int width, int he
     std::map<const tq::View*, GtkWidget*> children;
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
         if (child == state.content || child == state.overlay || !gtk_widget_get_visible(child)) continue;
+        // A popover (a row's swipe actions) sizes and places its own surface next to what it points at.
+        if (GTK_IS_POPOVER(child)) {
+            gtk_popover_present(GTK_POPOVER(child));
+            continue;
+        }
         children[static_cast<const tq::View*>(g_object_get_data(G_OBJECT(child), kViewKey))] = child;
     }
     auto view = state.view.lock();

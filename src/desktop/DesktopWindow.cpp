@@ -27,7 +27,7 @@ button.tq-bar-button { padding: 2px 8px; min-height: 0; border: none; background
 .tq-backdrop { background-color: rgba(0, 0, 0, 0.4); }
 .tq-dialog { background-color: #f2f2f2; border-radius: 14px; padding: 16px; }
 .tq-dialog-title { font-weight: bold; font-size: 17px; }
-.tq-player-controls { background-color: rgba(30, 30, 30, 0.85); color: white; padding: 6px 12px; }
+.tq-player-controls { background-color: #1a1a1a; color: white; padding: 6px 12px; }
 .tq-player-controls button { color: white; background: rgba(255, 255, 255, 0.12); border: none; box-shadow: none; }
 .tq-player-controls button:hover { background: rgba(255, 255, 255, 0.25); }
 .tq-callout { background-color: white; border-radius: 10px; padding: 8px 10px;
@@ -36,7 +36,7 @@ button.tq-bar-button { padding: 2px 8px; min-height: 0; border: none; background
 .tq-callout-subtitle { font-size: 13px; color: #555555; }
 .tq-presented-screen { background-color: white; }
 .tq-popover { background-color: white; box-shadow: 0 2px 12px rgba(0, 0, 0, 0.35); }
-.tq-progress { background-color: rgba(0, 0, 0, 0.75); border-radius: 14px; padding: 20px; color: white; }
+.tq-progress { background-color: #404040; padding: 20px; color: white; }
 .tq-cell-selected { background-color: rgba(0, 0, 0, 0.12); }
 .tq-delete-control { background: #ff3b30; color: white; border: none; box-shadow: none; border-radius: 11px;
                      min-width: 22px; min-height: 22px; padding: 0; font-weight: bold; }
@@ -100,6 +100,7 @@ void DeviceChoice::applyTo(DeviceDescription& device) const {
     device.idiom = idiom;
     device.screenBounds = size;
     device.orientation = size.width > size.height ? DeviceOrientation::landscapeRight : DeviceOrientation::portrait;
+    device.showsStatusBar = false;
 }
 
 bool openDisplay() { return gtk_init_check(); }
@@ -150,7 +151,7 @@ DesktopWindow::~DesktopWindow() {
 
 GtkWidget* DesktopWindow::screen() const { return mirror_->rootWidget(); }
 
-bool DesktopWindow::hasPendingChanges() const { return mirror_->hasPendingChanges(); }
+bool DesktopWindow::hasPendingChanges() const { return mirror_->hasPendingChanges() || presenters_->hasPendingChanges(); }
 
 void DesktopWindow::flush() {
     mirror_->flush();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "desktop/SmoothPicture.h"
 #include "platform/foundation/Bundle.h"
 
 namespace tq::desktop {
@@ -32,12 +33,15 @@ GdkTexture* fromFile(const std::filesystem::path& path) {
     return texture;
 }
 
+void release(GdkTexture* texture, GdkPaintable* picture) {
+    if (picture) g_object_unref(picture);
+    if (texture) g_object_unref(texture);
+}
+
 }  // namespace
 
 Images::~Images() {
-    for (auto& [key, entry] : cache_) {
-        if (entry.texture) g_object_unref(entry.texture);
-    }
+    for (auto& [key, entry] : cache_) release(entry.texture, entry.picture);
 }
 
 GdkTexture* Images::decode(const Image& image) {
@@ -54,22 +58,29 @@ GdkTexture* Images::decode(const Image& image) {
     return nullptr;
 }
 
-GdkTexture* Images::texture(const Image& image) {
+Images::Entry& Images::entry(const Image& image) {
     auto key = keyOf(image);
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second.texture;
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     GdkTexture* texture = decode(image);
     if (!texture && (image.bytes || image.source != Image::Source::remote)) ++failures_;
     if (cache_.size() >= kCachedPictures && !order_.empty()) {
         auto old = cache_.find(order_.front());
         if (old != cache_.end()) {
-            if (old->second.texture) g_object_unref(old->second.texture);
+            release(old->second.texture, old->second.picture);
             cache_.erase(old);
         }
         order_.pop_front();
     }
-    cache_[key] = Entry{texture, image.bytes};
     order_.push_back(key);
-    return texture;
+    return cache_[key] = Entry{texture, nullptr, image.bytes};
+}
+
+GdkTexture* Images::texture(const Image& image) { return entry(image).texture; }
+
+GdkPaintable* Images::picture(const Image& image) {
+    Entry& found = entry(image);
+    if (!found.picture && found.texture) found.picture = smoothPictureNew(found.texture);
+    return found.picture;
 }
 
 }  // namespace tq::desktop

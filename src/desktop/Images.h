@@ -28,14 +28,19 @@ public:
 
     // Borrowed: valid until the cache lets it go (take a reference to keep it).
     GdkTexture* texture(const Image& image);
+    // The same picture for a view that may draw it at any size, smooth however small
+    // (SmoothPicture.h); borrowed as the texture is.
+    GdkPaintable* picture(const Image& image);
     int decodeFailures() const { return failures_; }
 
 private:
     struct Entry {
         GdkTexture* texture = nullptr;
+        GdkPaintable* picture = nullptr;  // made from the texture when first asked for
         std::shared_ptr<const std::string> bytes;  // keeps the key's address unique while cached
     };
     GdkTexture* decode(const Image& image);
+    Entry& entry(const Image& image);
     const Bundle& bundle_;
     std::map<std::string, Entry> cache_;
     std::deque<std::string> order_;

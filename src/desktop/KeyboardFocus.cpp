@@ -6,6 +6,7 @@
 #include "desktop/FocusGeometry.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/Mirror.h"
+#include "desktop/PageFocus.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Presenters.h"
@@ -74,8 +75,10 @@ GtkWidget* scrolledContent(GtkWidget* scroller) {
 }
 
 // Reading order, where a scrolled window reads as one block in its place, and what it holds in
-// the order of its content, wherever a scroll has put it (above or below what shows).
-std::vector<GtkWidget*> readInBlocks(std::vector<Placed> placed, GtkWidget* window) {
+// the order of its content, wherever a scroll has put it (above or below what shows). `place` gives
+// where a stop's bounds stand in that order (a page's along its top edge).
+std::vector<GtkWidget*> readInBlocks(std::vector<Placed> placed, GtkWidget* window,
+                                     const std::function<graphene_rect_t(GtkWidget*, graphene_rect_t)>& place) {
     std::function<std::vector<GtkWidget*>(GtkWidget*)> read = [&](GtkWidget* block) {
         GtkWidget* reference = block ? scrolledContent(block) : window;
         std::vector<Placed> here;
@@ -86,7 +89,7 @@ std::vector<GtkWidget*> readInBlocks(std::vector<Placed> placed, GtkWidget* wind
             if (std::any_of(here.begin(), here.end(), [&](const Placed& p) { return p.widget == item; })) continue;
             graphene_rect_t bounds;
             if (!gtk_widget_compute_bounds(item, reference, &bounds)) bounds = stop.bounds;
-            here.push_back({item, bounds});
+            here.push_back({item, item == stop.widget ? place(item, bounds) : bounds});
         }
         std::vector<GtkWidget*> order;
         for (GtkWidget* item : inReadingOrder(std::move(here))) {
@@ -100,6 +103,11 @@ std::vector<GtkWidget*> readInBlocks(std::vector<Placed> placed, GtkWidget* wind
         return order;
     };
     return read(nullptr);
+}
+
+// The stop after (before) the one at `at` of `count`, round the ends; from none, the first (last).
+std::size_t nextStop(long at, long count, bool forward) {
+    return std::size_t(at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : -1) + count) % count);
 }
 
 const TextField* firstResponderIn(const View& view) {
@@ -143,9 +151,13 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
                      }),
                      this);
     gtk_widget_add_controller(GTK_WIDGET(window_), input_);
+    pages_ = std::make_unique<PageFocus>(window_, mirror_,
+                                         PageFocus::Moves{[this](GtkWidget* page, bool forward) { leavePage(page, forward); },
+                                                          [this](bool forward) { move(forward); }});
 }
 
 KeyboardFocus::~KeyboardFocus() {
+    pages_.reset();
     if (afterPaint_) g_signal_handler_disconnect(frameClock_, afterPaint_);
     gtk_widget_remove_controller(GTK_WIDGET(window_), input_);
     g_weak_ref_clear(&placed_);
@@ -207,7 +219,8 @@ std::vector<GtkWidget*> KeyboardFocus::chain() const {
     auto visit = [&](auto& self, GtkWidget* widget) -> void {
         if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) || GTK_IS_SCROLLBAR(widget)) return;
         const bool row = isViewWidget(widget) && std::dynamic_pointer_cast<TableViewCell>(mirror_.viewFor(widget));
-        if (row || isStop(widget)) {
+        const bool page = pages_->isPage(widget);
+        if (page || row || isStop(widget)) {
             graphene_rect_t bounds;
             if (canTakeFocus(widget) && reachedByClick(widget) && gtk_widget_compute_bounds(widget, window, &bounds)) {
                 placed.push_back({widget, bounds});
@@ -219,7 +232,9 @@ std::vector<GtkWidget*> KeyboardFocus::chain() const {
         }
     };
     for (GtkWidget* layer : layers()) visit(visit, layer);
-    auto order = readInBlocks(std::move(placed), window);
+    auto order = readInBlocks(std::move(placed), window, [this](GtkWidget* stop, graphene_rect_t bounds) {
+        return pages_->isPage(stop) ? PageFocus::readingBounds(bounds) : bounds;
+    });
     // The keyboard toolbar's items come right after the field they belong to.
     auto field = accessory_.field();
     GtkWidget* fieldWidget = field ? mirror_.widgetFor(*field) : nullptr;
@@ -235,6 +250,7 @@ std::vector<GtkWidget*> KeyboardFocus::chain() const {
 }
 
 void KeyboardFocus::move(bool forward) {
+    if (pages_->defer(forward)) return;  // a page has yet to answer the last Tab
     const auto stops = chain();
     if (stops.empty()) return;
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
@@ -246,20 +262,37 @@ void KeyboardFocus::move(bool forward) {
     for (long i = 0; i < count; ++i) {
         if (contains(stops[std::size_t(i)], focus)) at = i;
     }
+    // A page's own controls come before what follows the page.
+    if (at >= 0 && pages_->isPage(stops[std::size_t(at)])) {
+        pages_->step(stops[std::size_t(at)], forward);
+        return;
+    }
     // Rows of a table out of sight come before what follows the table.
     if (at >= 0 && moveAlongTable(stops[std::size_t(at)], forward, stops)) return;
-    const long next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : -1) + count) % count;
-    focusStop(stops[std::size_t(next)]);
+    focusStop(stops[nextStop(at, count, forward)], forward);
 }
 
-// The focus goes to `stop`, outlined, and the stop comes into sight (`intoSight` false: a row just
-// scrolled into sight, which GTK has not placed yet).
-void KeyboardFocus::focusStop(GtkWidget* stop, bool intoSight) {
-    gtk_widget_grab_focus(stop);
+// The focus goes to `stop` (into its page, for a web view), outlined, and the stop comes into sight
+// (`intoSight` false: a row just scrolled into sight, which GTK has not placed yet).
+void KeyboardFocus::focusStop(GtkWidget* stop, bool forward, bool intoSight) {
+    if (pages_->isPage(stop)) {
+        pages_->enter(stop, forward);
+    } else {
+        gtk_widget_grab_focus(stop);
+    }
     g_weak_ref_set(&placed_, stop);
     movedByKeyboard_ = true;
     gtk_window_set_focus_visible(window_, TRUE);
     if (intoSight) bringIntoSight(stop);
+}
+
+// The page of `page` ran past its end: the stop after (before) it takes the focus.
+void KeyboardFocus::leavePage(GtkWidget* page, bool forward) {
+    const auto stops = chain();
+    if (stops.empty()) return;
+    const auto found = std::find(stops.begin(), stops.end(), page);
+    const long at = found == stops.end() ? -1 : long(found - stops.begin());
+    focusStop(stops[nextStop(at, long(stops.size()), forward)], forward);
 }
 
 bool KeyboardFocus::placedByPerson(GtkWidget* focus) const {
@@ -298,7 +331,7 @@ bool KeyboardFocus::moveAlongTable(GtkWidget* from, bool forward, const std::vec
     bool scrolled = false;
     GtkWidget* widget = rowInSight(*table, *target, forward, stops, scrolled);
     if (!widget) return false;
-    focusStop(widget, !scrolled);
+    focusStop(widget, forward, !scrolled);
     return true;
 }
 
@@ -327,6 +360,7 @@ GtkWidget* KeyboardFocus::rowInSight(TableView& table, IndexPath at, bool forwar
 }
 
 void KeyboardFocus::sync() {
+    pages_->sync(topLayer());
     const bool dialog = presenters_.dialog() != nullptr;
     if (dialogShown_ && !dialog) returnFromDialog();
     dialogShown_ = dialog;

@@ -8,7 +8,8 @@
 // longer on top is dropped, so that Return and Space never reach it. A text field that loses the
 // focus (other than to its keyboard toolbar) gives up first responder, as its keyboard would go.
 // The focus outline shows only once Tab has moved the focus: a click, or a key that moves nothing
-// (Ctrl+R turning the device), leaves it hidden, as on a touch screen.
+// (Ctrl+R turning the device), leaves it hidden, as on a touch screen. A web view is a stop too,
+// and Tab goes through its page's own controls before it leaves it (PageFocus).
 //
 // A control takes the focus only where a click reaches it: a click at the middle of its part in
 // sight, so nothing under a panel, card or dialog, and a row half scrolled away by its part in
@@ -37,6 +38,7 @@ namespace tq::desktop {
 
 class KeyboardAccessory;
 class Mirror;
+class PageFocus;
 class Presenters;
 
 class KeyboardFocus {
@@ -79,7 +81,8 @@ private:
     std::vector<GtkWidget*> layers() const;
     GtkWidget* stopHolding(const std::vector<GtkWidget*>& stops, GtkWidget* widget) const;
     bool placedByPerson(GtkWidget* focus) const;
-    void focusStop(GtkWidget* stop, bool intoSight = true);
+    void focusStop(GtkWidget* stop, bool forward, bool intoSight = true);
+    void leavePage(GtkWidget* page, bool forward);
     bool moveAlongTable(GtkWidget* from, bool forward, const std::vector<GtkWidget*>& stops);
     GtkWidget* rowInSight(TableView& table, IndexPath at, bool forward, const std::vector<GtkWidget*>& stops,
                           bool& scrolled);
@@ -116,6 +119,7 @@ private:
     GWeakRef beforeDialog_;
     GWeakRef ringed_;  // the focus whose ring is drawn
     Kept kept_;
+    std::unique_ptr<PageFocus> pages_;
 };
 
 }  // namespace tq::desktop

@@ -107,7 +107,7 @@ bool KeyboardFocus::arrow(guint key) {
         auto target = at && isVertical(key) ? neighbourRow(*table, *at, towardsEnd(key)) : std::nullopt;
         bool scrolled = false;
         if (GtkWidget* row = target ? rowInSight(*table, *target, towardsEnd(key), stops, scrolled) : nullptr) {
-            focusStop(row, !scrolled);
+            focusStop(row, towardsEnd(key), !scrolled);
         }
         return true;
     }
@@ -240,7 +240,7 @@ void KeyboardFocus::restoreKept() {
         return;
     }
     if (!contains(target, gtk_root_get_focus(GTK_ROOT(window_)))) {
-        focusStop(target, !scrolled);
+        focusStop(target, true, !scrolled);
     } else if (!scrolled) {
         bringIntoSight(target);
     }

@@ -101,10 +101,11 @@ void Mirror::viewDidChange(View& view, std::string_view property) {
     if (property == "subviews") noteDepartures(view);
     dirty_.insert(&view);
     if (!changesLookOnly(property)) relayout_.insert(&view);
-    // A view drawn by a renderer of one of its ancestors (a map's marker and its callout) has no
-    // widget: that ancestor draws it again.
+    // A view drawn by a renderer of one of its ancestors, or of the view it is attached to (a map's
+    // marker and its callout's picture, a text field's icon), has no widget: that view draws it
+    // again.
     if (nodes_.find(&view) == nodes_.end()) {
-        for (View* above = view.superview(); above; above = above->superview()) {
+        for (View* above = view.reportsTo(); above; above = above->reportsTo()) {
             if (nodes_.find(above) != nodes_.end()) {
                 dirty_.insert(above);
                 break;

@@ -7,6 +7,7 @@
 #include "DemoServiceProcess.h"
 #include "platform/foundation/FileSystem.h"
 #include "product/ProductSites.h"
+#include "screens/browse/SearchController.h"
 #include "service/Network.h"
 
 namespace tq::test {
@@ -187,6 +188,50 @@ TEST_F(DemoOperationsTest, KeywordSearchesMatchCitiesTitlesAndDescriptions) {
     // As the search screen sends it: escaped, accents included, in one language.
     ASSERT_TRUE(call([&](auto done) { network.searchByKeywordsTitleDescription("cath%C3%A9drale", "fr", done); }));
     EXPECT_EQ(idSet(network.searchCatalogue), (std::set<std::string>{"9101", "9123"}));
+}
+
+// What a visitor types in the search field, sent as the search screen sends it (its two stages,
+// the city names first), finds the tours it names: the results screen shows both lists.
+TEST_F(DemoOperationsTest, TypedKeywordsFindTheToursTheyName) {
+    struct Case {
+        std::string typed;
+        bool exact;
+        std::string language;
+        std::set<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {"d'Or", false, "all", {"9141"}},
+        {"Tête d'Or", true, "all", {"9141"}},
+        {"TÊTE D\u2019OR", false, "all", {"9141"}},  // capitals, a typographic apostrophe
+        {"\"Tête d'Or\"", true, "all", {"9141"}},
+        {"parc de la tête", false, "fr", {"9141"}},
+        {"Barcelona's", true, "all", {"9122"}},
+        {"palais de l'Isle", false, "all", {"9151", "9152"}},
+        {"Tête d'Or+", false, "all", {"9141"}},      // the "+" is dropped by the screen
+        {"Tête d'Or %", false, "all", {"9141"}},
+        {"Fourvière", true, "all", {"9111", "9112"}},
+        {"gótico", true, "es", {"9121"}},
+        {"cathédrale", false, "fr", {"9101", "9123"}},
+        {"Barcelone", false, "all", {"9121", "9122", "9123"}},  // through the city's names
+        {"d'Orsay", false, "all", {}},
+        {"'", false, "all", {}},
+        {"  ", false, "all", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string keyword = encodeSearchKeyword(c.typed);
+        ASSERT_TRUE(call([&](auto done) { network.searchByKeywordsCity(keyword, c.language, done); }));
+        ASSERT_TRUE(call([&](auto done) {
+            if (c.exact) {
+                network.searchByKeywordsExact(keyword, c.language, done);
+            } else {
+                network.searchByKeywordsTitleDescription(keyword, c.language, done);
+            }
+        }));
+        auto found = idSet(network.searchCatalogueCity);
+        found.merge(idSet(network.searchCatalogue));
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 TEST_F(DemoOperationsTest, ARatingChangesTheTotalsServedAndCountsOncePerDevice) {

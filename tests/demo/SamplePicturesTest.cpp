@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <set>
 
 #include "SamplePictures.h"
 
@@ -91,6 +92,48 @@ TEST(SamplePictures, EveryPointCaptionStaysWithinTheCentreSquare) {
         }
     }
     EXPECT_GT(pictures, 3);
+}
+
+// The pixels of a text drawn alone on a blank canvas.
+std::vector<std::uint8_t> drawn(const std::string& text) {
+    Canvas canvas(120, 60, {255, 255, 255});
+    canvas.text(10, 10, text, 3, {0, 0, 0});
+    return canvas.pixels();
+}
+
+// Every letter of the sample texts is drawn with its accents: an accented letter differs from its
+// plain one, and no letter is the font's box for a letter it lacks.
+TEST(SamplePictures, EveryLetterOfTheSampleTextsIsDrawnWithItsAccents) {
+    const std::vector<std::pair<std::string, std::string>> accented = {
+        {"é", "e"}, {"è", "e"}, {"ê", "e"}, {"à", "a"}, {"â", "a"}, {"ç", "c"}, {"ô", "o"}, {"î", "i"},
+        {"û", "u"}, {"á", "a"}, {"í", "i"}, {"ó", "o"}, {"ú", "u"}, {"ñ", "n"}, {"ü", "u"}, {"É", "E"},
+        {"Ê", "E"}, {"Ç", "C"}, {"Ó", "O"}, {"œ", "oe"},
+    };
+    for (const auto& [letter, plain] : accented) {
+        EXPECT_NE(drawn(letter), drawn(plain)) << letter << " is drawn as " << plain;
+    }
+    // Every character of every text the pictures carry.
+    const Json source = samples();
+    std::string texts;
+    for (const auto& group : source.at("groups")) {
+        for (const auto& [language, version] : group.at("versions").items()) texts += version.at("title").get<std::string>();
+        for (const auto& point : group.at("points")) {
+            for (const auto& [language, name] : point.at("name").items()) texts += name.get<std::string>();
+            for (const auto& [language, text] : point.at("text").items()) texts += text.get<std::string>();
+        }
+    }
+    for (const auto& city : source.at("cities")) texts += city.at("fr").get<std::string>() + city.at("es").get<std::string>();
+    const auto missing = drawn("\uE000");  // a private letter no font has: the missing-letter box
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < texts.size();) {
+        std::size_t length = 1;
+        while (i + length < texts.size() && (static_cast<unsigned char>(texts[i + length]) & 0xC0) == 0x80) ++length;
+        std::string letter = texts.substr(i, length);
+        i += length;
+        if (letter == " " || !seen.insert(letter).second) continue;
+        EXPECT_NE(drawn(letter), missing) << "\"" << letter << "\" has no letter in the font";
+    }
+    EXPECT_GT(seen.size(), 60u);
 }
 
 // The box itself: a square and a wide crop of a main picture both keep it whole.

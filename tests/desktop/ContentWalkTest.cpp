@@ -45,7 +45,8 @@ PoiContentRef content(const std::string& id, const std::string& type, const std:
 }
 
 // The content player with a picture, a panorama, a video and a track, each drawn upright and
-// turned and held to the window walk's checks; then the zoom screen over it, upright and turned.
+// turned and held to the window walk's checks; then the content list (on a phone) and the zoom
+// screen over it, upright and turned.
 // Beside the picture of a turned screen, the description is as tall as its text or its picture.
 class ContentScreens : public ::testing::TestWithParam<ContentCase> {};
 
@@ -74,6 +75,7 @@ TEST_P(ContentScreens, EachContentAndTheZoomPassTheWindowChecks) {
         });
     }
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     auto where = [&](const std::string& shown) {
         return std::string("content-") + GetParam().name + "-" + (app.env->device().isLandscape() ? "landscape" : "portrait") +
                "-" + shown;
@@ -108,6 +110,20 @@ TEST_P(ContentScreens, EachContentAndTheZoomPassTheWindowChecks) {
             turn();
             settlePages();
         }
+    }
+
+    // On a phone the content list covers the player (a tablet's popover is placed by its presenter,
+    // apart from the layout rules the walk holds screens to: PopoverTest.cpp covers it).
+    if (GetParam().device.idiom == DeviceIdiom::phone) {
+        screen->showContentList();
+        app.settle();
+        ASSERT_TRUE(screen->presentedViewController()) << "the content list is not shown";
+        for (int turned = 0; turned < 2; ++turned) {
+            walk.check(where("content-list"));
+            turn();
+        }
+        screen->presentedViewController()->dismiss(false);
+        app.settle();
     }
 
     screen->currentIndex = 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DesktopFixture.h"
+#include "LayerOpacity.h"
 #include "PointerClicks.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"

@@ -33,6 +33,17 @@ inline bool writeScreenshot(GtkWidget* widget, const std::string& name) {
     return desktop::writePng(widget, std::filesystem::path(TQ_SCREENSHOT_DIR) / (name + ".png"), scaled(10));
 }
 
+// A device as a test names it: "phone" or "tablet"; `DeviceName` names a test of each.
+inline std::string deviceName(const desktop::DeviceChoice& device) {
+    return device.idiom == DeviceIdiom::pad ? "tablet" : "phone";
+}
+struct DeviceName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        return deviceName(info.param);
+    }
+};
+
 inline TestEnvironmentOptions deviceOptions(const desktop::DeviceChoice& device) {
     TestEnvironmentOptions options;
     device.applyTo(options.device);

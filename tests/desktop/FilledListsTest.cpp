@@ -13,6 +13,7 @@
 #include "app/AppDelegate.h"
 #include "screens/browse/CatalogController.h"
 #include "screens/browse/CatalogueCell.h"
+#include "screens/browse/NetworkController.h"
 #include "screens/tour/TourDetailController.h"
 #include "service/Network.h"
 #include "storage/DBManager.h"
@@ -61,6 +62,20 @@ std::string storedTour(const std::string& id) {
         .dump();
 }
 
+// An organisation's catalogue of six tours: short enough to need no scrolling on a phone held
+// upright, long enough to scroll turned.
+std::string organisationReply() {
+    const char* titles[] = {"Vieux Lyon", "La Croix-Rousse", "Les traboules", "Presqu'île",
+                            "Fourvière hill", "Lyon en deux balades"};
+    nlohmann::json tours = nlohmann::json::array();
+    for (int i = 0; i < 6; ++i) {
+        tours.push_back({{"circuit_id", std::to_string(9140 + i)}, {"title", titles[i]}, {"language", "fr"},
+                         {"rating_total_score", "4"}, {"rating_total_counter", "1"}, {"city_name_fr", "Lyon"},
+                         {"country_nom_fr", "France"}});
+    }
+    return nlohmann::json{{"results", tours}, {"status", "success"}}.dump();
+}
+
 Area boundsIn(GtkWidget* widget, GtkWidget* stage) {
     graphene_rect_t r;
     if (!widget || !gtk_widget_compute_bounds(widget, stage, &r)) return {0, 0, 0, 0};
@@ -70,8 +85,8 @@ Area boundsIn(GtkWidget* widget, GtkWidget* stage) {
 // The tour lists filled from the web service and the device, drawn on both devices, upright and
 // turned, in French and Spanish, and held to the window walk's checks: the catalogue (with a
 // network head's badge), the catalogue back from a tour's presentation after scrolling and after
-// a turn under it, and the stored tours with their update button, in and out of editing mode.
-// A PNG of each goes to build/screenshots/.
+// a turn under it, the stored tours with their update button, in and out of editing mode, and an
+// organisation's tour list. A PNG of each goes to build/screenshots/.
 class FilledLists : public ::testing::TestWithParam<ListsCase> {
 protected:
     FilledLists() : app(GetParam().device) {}
@@ -135,6 +150,7 @@ protected:
 
 TEST_P(FilledLists, TheToursListsPassTheWindowChecks) {
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
 
     // The online catalogue: the network head shows its organisation badge.
@@ -220,6 +236,7 @@ TEST_P(FilledLists, TheOrganisationsPresentationPassesTheWindowChecks) {
     app.service.replyToPrefix("/public/webservice/getFullCircuit/9131",
                               ScriptedReply::json(nlohmann::json{{"results", {head}}, {"status", "success"}}.dump()));
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
     for (int turn = 0; turn < 2; ++turn) {
         auto catalogue = openCatalog(false);
@@ -236,6 +253,33 @@ TEST_P(FilledLists, TheOrganisationsPresentationPassesTheWindowChecks) {
         const Area language = boundsIn(app.widgetOf(*(landscape ? presentation->lblCurrentLangLand : presentation->lblCurrentLang)), stage);
         const Area description = boundsIn(app.widgetOf(*(landscape ? presentation->descriptionViewLand : presentation->descriptionView)), stage);
         EXPECT_GE(description.y, language.y + language.height - 0.5) << where("organisation") << ": the description cuts the language name";
+        nav->popToRootViewController(false);
+        app.settle();
+        if (turn == 0) turnDevice();
+    }
+}
+
+// An organisation's tour list, opened upright and opened turned (the walk scrolls each to its end
+// and turns it both ways).
+TEST_P(FilledLists, TheOrganisationsListPassesTheWindowChecks) {
+    app.service.replyToPrefix("/public/webservice/getOrganizationCatalog/", ScriptedReply::json(organisationReply()));
+    auto& network = Network::shared();
+    auto opener = std::make_shared<Tour>();
+    opener->circuit_id = "9131";
+    opener->title = "Lyon à pied";
+    WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
+    for (int turn = 0; turn < 2; ++turn) {
+        network.currentTour = opener;
+        network.lastNetworkId = "12";
+        auto list = StoryboardRegistry::shared().named(board())->instantiate<NetworkController>("NetworkController");
+        ASSERT_TRUE(list);
+        list->setForNetwork(false);
+        nav->pushViewController(list, false);
+        app.env.advance(1.0);  // the rows come in
+        app.settle();
+        ASSERT_EQ(list->tableView->numberOfRows(0), 6);
+        walk.check(where("organisation-list"));
         nav->popToRootViewController(false);
         app.settle();
         if (turn == 0) turnDevice();

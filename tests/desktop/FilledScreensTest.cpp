@@ -22,8 +22,8 @@ struct FilledCase {
 
 // The screens of a tour, filled from the web service and drawn upright and turned, held to the
 // window walk's checks: the presentation, then its web map (with the hint a first visit shows)
-// pushed over it and turned, and the presentation again once the map is gone, laid out as it was
-// fresh. A PNG of each goes to build/screenshots/.
+// pushed over it and turned, its point list on a phone, and the presentation again once the map
+// is gone, laid out as it was fresh. A PNG of each goes to build/screenshots/.
 class FilledScreens : public ::testing::TestWithParam<FilledCase> {};
 
 TEST_P(FilledScreens, TheTourAndItsMapPassTheWindowChecks) {
@@ -43,6 +43,7 @@ TEST_P(FilledScreens, TheTourAndItsMapPassTheWindowChecks) {
     app.settle();
     ASSERT_EQ(tour->lblNearOfLand->text(), delegate.text("Start City"));
     WindowWalk walk(app);
+    if (GetParam().language == kReferenceLanguage) walk.keepReferencePictures();
     auto where = [&](const char* screen) {
         return std::string("filled-") + GetParam().name + "-" + (app.env->device().isLandscape() ? "landscape" : "portrait") +
                "-" + screen;
@@ -74,6 +75,19 @@ TEST_P(FilledScreens, TheTourAndItsMapPassTheWindowChecks) {
     settleAndTurn();
     fadeIn();
     walk.check(where("map"));
+
+    // On a phone the map's point list covers the map (a tablet's is a popover: PopoverTest.cpp).
+    if (GetParam().device.idiom == DeviceIdiom::phone) {
+        map->showPoiSelectController();
+        app.settle();
+        ASSERT_TRUE(map->presentedViewController()) << "the point list is not shown";
+        for (int turned = 0; turned < 2; ++turned) {
+            walk.check(where("points"));
+            settleAndTurn();
+        }
+        map->presentedViewController()->dismiss(false);
+        app.settle();
+    }
 
     nav->popViewController(false);
     app.env.advance(1.0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DesktopFixture.h"
+#include "NativeMapScene.h"
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
 #include "model/Json.h"
@@ -122,6 +123,34 @@ TEST(MapCalloutTest, APinsCalloutShowsItsPictureAndItsAccessoryOpensThePoint) {
     app.turn();
     for (const auto& d : app.mirror().differences()) ADD_FAILURE() << d;
     for (const auto& v : app.mirror().changedButNotRendered()) ADD_FAILURE() << v << ": changed but not drawn again";
+}
+
+// The callout is up before its picture has come, and is made again (the pin let go and chosen
+// again) while the picture is still on its way: once the reply comes, the picture is drawn in the
+// callout shown then, with nothing else moving on the map.
+TEST(MapCalloutTest, APictureThatComesAfterItsCalloutWasMadeAgainIsDrawnInIt) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    auto held = ScriptedReply::bytes(thumbnail(), "image/png");
+    held.gate = "thumbnail";
+    app.service.reply(kNativeMapThumbnail, held);
+    auto screen = openNativeMap(app, "Main-ipad", tourWithThumbnails());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(app.service.waitUntilHeld("thumbnail")) << "the map did not ask for the picture";
+    GtkWidget* map = app.widgetOf(*screen->map);
+    ASSERT_EQ(screen->map->selectedAnnotations().size(), 1u);
+    auto pin = screen->map->selectedAnnotations().front();
+    ASSERT_TRUE(mappedNamed(map, "tq-map-callout")) << "no callout for pin 1";
+    EXPECT_FALSE(calloutPictureDrawn(map)) << "a picture before its reply";
+
+    screen->map->deselectAnnotation(pin, false);
+    app.turn();
+    EXPECT_FALSE(mappedNamed(map, "tq-map-callout"));
+    screen->map->selectAnnotation(pin, false);
+    app.turn();
+    ASSERT_TRUE(mappedNamed(map, "tq-map-callout")) << "the callout was not made again";
+
+    app.service.release("thumbnail");
+    EXPECT_TRUE(app.waitFor([&] { return calloutPictureDrawn(map); })) << "the point's picture is not drawn in its callout";
 }
 
 // Whether any point of `widget` that lies outside `frame` (in `root`'s coordinates) is still

@@ -266,8 +266,9 @@ TEST(PointerInputTest, KeysTypedIntoAFieldAllStay) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
     auto screen = std::make_shared<ViewController>();
     app.open(showInWindow(std::make_shared<NavigationController>(screen)));
-    auto field = addView<TextField>(screen->view(), "field");
-    sizeConstraint(screen->view(), field, LayoutAttribute::height, 40, "fieldHeight");
+    // A field with room for its text: at no width, the entry would be laid out narrower than its
+    // own padding.
+    auto field = addView<TextField>(screen->view(), "field", Rect(20, 80, 300, 40));
     app.turn();
     GtkWidget* entry = entryIn(app.widgetOf(*field));
     ASSERT_TRUE(entry);

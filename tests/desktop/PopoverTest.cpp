@@ -230,5 +230,49 @@ TEST(PopoverTest, TheContentListOpensAtItsButtonAndClosesAsOnTheDevice) {
     EXPECT_TRUE(app.waitFor([&] { return !screen->presentedViewController(); })) << "Escape did not close the list";
 }
 
+// A content's title longer than the popover is wide is shown whole on two lines of its row, in
+// the interface's languages (Spanish words run longest).
+TEST(PopoverTest, ALongTitleInTheContentListIsShownWhole) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    auto& delegate = app.env->shared<AppDelegate>();
+    delegate.didFinishLaunching();
+    delegate.lang = delegate.tempLang = kSpanish;
+    delegate.loadLanguageDictionary();
+    auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<ContentController>("ContentController");
+    ASSERT_TRUE(screen);
+    auto audio = content("1", "Escuchar : Santa María del Mar");
+    audio->type = "audio";
+    audio->content_type = ContentType::audio;
+    screen->contents = {audio, content("2", "Historia")};
+    app.open(showInWindow(std::make_shared<NavigationController>(screen)));
+    app.env.advance(0.5);
+    app.turn();
+    screen->showContentList();
+    app.env.advance(0.5);
+    app.settle();
+    auto list = std::dynamic_pointer_cast<ContentSelectController>(screen->presentedViewController());
+    ASSERT_TRUE(list) << "the list did not open";
+    windowShot(app, "popover-content-list-long-title-tablet-es");
+    auto row = std::dynamic_pointer_cast<ContentListCell>(list->tableView->cellForRowAt({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->lblTitle->text(), "Escuchar : Santa María del Mar (audio)");
+    GtkWidget* label = findWidget(app.widgetOf(*row->lblTitle), [](GtkWidget* w) { return GTK_IS_LABEL(w); });
+    ASSERT_TRUE(label && gtk_widget_get_mapped(label));
+    PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
+    EXPECT_FALSE(pango_layout_is_ellipsized(layout)) << "the title is cut";
+    EXPECT_EQ(pango_layout_get_line_count(layout), 2);
+    // Both lines lie in the row, inside the popover.
+    int ox = 0, oy = 0;
+    gtk_label_get_layout_offsets(GTK_LABEL(label), &ox, &oy);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const auto labelArea = boundsOn(label, app.widgetOf(*row));
+    EXPECT_GE(labelArea.origin.y + oy + logical.y, -0.5);
+    EXPECT_LE(labelArea.origin.y + oy + logical.y + logical.height, gtk_widget_get_height(app.widgetOf(*row)) + 0.5)
+        << "the second line runs out of the row";
+    const auto rowArea = boundsOn(app.widgetOf(*row), app.widgetOf(list->view()));
+    EXPECT_LE(rowArea.origin.x + rowArea.size.width, gtk_widget_get_width(app.widgetOf(list->view())) + 0.5);
+}
+
 }  // namespace
 }  // namespace tq::test

@@ -2,7 +2,7 @@
 
 // The class checks on the window as drawn now, each a function that gathers what it needs from
 // the widgets and the view tree and holds it to its rule:
-//   1. `seeThroughFaults`: a screen, list or panel shown over another is opaque;
+//   1. `seeThroughFaults` (LayerOpacity.h): every layer drawn over another is opaque;
 //   2. `textFaults`: every text has room for its first line, nothing covers it, and it is not
 //      cut with an ellipsis where its container has room for it whole;
 //   3. `controlFaults`: every touchable control lies inside its room and outside the bars it is
@@ -32,6 +32,7 @@
 #include "ClassChecks.h"
 #include "KnownFaults.h"
 #include "LayoutChecks.h"
+#include "CoveredControls.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/KeyboardFocus.h"
@@ -192,13 +193,18 @@ inline Pixels pixelsOfPng(const std::filesystem::path& png) {
     return p;
 }
 
-// The widget drawn alone on nothing, at its size: what it covers is opaque where alpha is full.
-// `part` (in the widget's coordinates) draws only that part of it.
+// The widget drawn alone on nothing, at its size with its padding and border (a pixel a point):
+// what it covers is opaque where alpha is full. `part` (in the widget's coordinates) draws only
+// that part of it.
 inline Pixels renderAlone(GtkWidget* widget, std::optional<graphene_rect_t> part = std::nullopt) {
-    const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
     GtkNative* native = gtk_widget_get_native(widget);
-    if (width <= 0 || height <= 0 || !native || !gtk_native_get_renderer(native)) return {};
+    if (!native || !gtk_native_get_renderer(native)) return {};
     GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    const int width = gdk_paintable_get_intrinsic_width(paintable), height = gdk_paintable_get_intrinsic_height(paintable);
+    if (width <= 0 || height <= 0) {
+        g_object_unref(paintable);
+        return {};
+    }
     GtkSnapshot* snapshot = gtk_snapshot_new();
     gdk_paintable_snapshot(paintable, snapshot, width, height);
     g_object_unref(paintable);
@@ -213,95 +219,7 @@ inline Pixels renderAlone(GtkWidget* widget, std::optional<graphene_rect_t> part
 }
 
 // ---------------------------------------------------------------------------------------------
-// Check 1: what is shown over another screen is opaque
-
-// Panels a screen shows over its own content, and the alpha their screens give them.
-struct PanelAlpha {
-    const char* identifier;
-    double alpha;
-};
-inline const std::vector<PanelAlpha>& panelsOverContent() {
-    static const std::vector<PanelAlpha> panels = {
-        {"popUpOptionsInnerView", 1.0},  // the web map's options card
-        {"popUpHow", 0.9},               // the web map's help panel
-        {"popUp", 1.0},                  // the web map's hint card (its dimmed background is popUpBG)
-    };
-    return panels;
-}
-
-// Rounded corners show what lies beneath: this much of each corner is not looked at.
-constexpr int kCornerRoom = 16;
-
-// The share of `widget`'s frame that shows what lies beneath it: pixels drawn alone with less
-// than `alpha`, its rounded corners left out.
-inline double seeThroughShare(GtkWidget* widget, double alpha) {
-    const Pixels alone = renderAlone(widget);
-    if (alone.empty()) return 0;
-    const int least = int(std::floor(alpha * 255)) - 8;
-    long thin = 0, looked = 0;
-    auto inCorner = [&](int x, int y) {
-        const bool nearX = x < kCornerRoom || x >= alone.width - kCornerRoom;
-        const bool nearY = y < kCornerRoom || y >= alone.height - kCornerRoom;
-        return nearX && nearY;
-    };
-    for (int y = 0; y < alone.height; ++y) {
-        for (int x = 0; x < alone.width; ++x) {
-            if (inCorner(x, y)) continue;
-            ++looked;
-            thin += alone.at(x, y)[3] < least;
-        }
-    }
-    return looked ? double(thin) / double(looked) : 0;
-}
-
-// An antialiased edge shows a little of what lies beneath; more is a hole.
-constexpr double kSeeThroughTolerance = 0.005;
-
-inline std::vector<Fault> seeThroughFaults(desktop::DesktopWindow& window) {
-    auto& mirror = window.mirror();
-    std::vector<std::pair<std::string, std::pair<GtkWidget*, double>>> layers;
-    // Screens presented over others, drawn by the mirror (alerts and share sheets are dialogs).
-    std::function<void(ViewController&)> visit = [&](ViewController& screen) {
-        if (screen.presentingViewController() && screen.isViewLoaded() && !mirror.isDrawnByPresenter(screen.view())) {
-            GtkWidget* widget = mirror.widgetFor(screen.view());
-            if (widget && gtk_widget_get_mapped(widget)) layers.push_back({viewName(screen.view()), {widget, 1.0}});
-        }
-        for (const auto& child : screen.children()) visit(*child);
-        auto presented = screen.presentedViewController();
-        if (presented && presented->presentingViewController().get() == &screen) visit(*presented);
-    };
-    if (auto root = mirror.window().rootViewController()) visit(*root);
-    // Panels over a screen's own content.
-    std::function<void(View&)> panels = [&](View& view) {
-        if (view.isHidden()) return;
-        for (const auto& panel : panelsOverContent()) {
-            GtkWidget* widget = view.identifier() == panel.identifier ? mirror.widgetFor(view) : nullptr;
-            if (widget && gtk_widget_get_mapped(widget) && view.alpha() > 0.01) {
-                layers.push_back({viewName(view), {widget, panel.alpha}});
-            }
-        }
-        for (const auto& child : view.subviews()) panels(*child);
-    };
-    panels(mirror.window());
-    // What the window draws over the views: a dialog's card, the keyboard's toolbar.
-    if (GtkWidget* dialog = window.presenters().dialog()) {
-        // The dialog's backdrop dims the screen on purpose; its card is what must be opaque.
-        if (GtkWidget* card = gtk_widget_get_first_child(dialog)) layers.push_back({"dialog", {card, 1.0}});
-    }
-    if (GtkWidget* bar = window.keyboardAccessory().bar()) layers.push_back({"keyboard toolbar", {bar, 1.0}});
-
-    std::vector<Fault> faults;
-    for (const auto& [name, layer] : layers) {
-        const auto [widget, alpha] = layer;
-        const double share = seeThroughShare(widget, alpha);
-        if (share > kSeeThroughTolerance) {
-            faults.push_back({"opaque", name,
-                              std::to_string(int(std::lround(share * 100))) + "% of its frame " +
-                                  describe(areaOf(widget, mirror.rootWidget())) + " shows what lies beneath it"});
-        }
-    }
-    return faults;
-}
+// Check 1 (every layer drawn over another is opaque) lives in LayerOpacity.h.
 
 // ---------------------------------------------------------------------------------------------
 // Check 2: texts have room, are not covered, and are not cut where there is room
@@ -420,7 +338,9 @@ inline std::vector<Fault> textFaults(desktop::DesktopWindow& window, GtkWidget* 
         // Nothing drawn over its letters where they show now.
         const Area visible = unclippedArea(label, stage, false);
         int inked = 0;
-        const double covered = visible.width > 0 && visible.height > 0 ? coveredShare(label, stage, shot, visible, inked) : 0;
+        const double covered = visible.width > 0 && visible.height > 0 && !underItsMapsCallout(label)
+                                   ? coveredShare(label, stage, shot, visible, inked)
+                                   : 0;
         if (inked >= 8 && covered > 0.1) {
             faults.push_back({"text", name, "covered: " + std::to_string(int(std::lround(covered * 100))) +
                                                 "% of its letters do not show at " + describe(visible)});
@@ -521,12 +441,19 @@ inline std::vector<Fault> controlFaults(desktop::DesktopWindow& window, GtkWidge
         } else if (GTK_IS_BUTTON(w) && gtk_widget_is_sensitive(w) && g_object_get_data(G_OBJECT(w), desktop::kBarItemKey)) {
             const char* label = gtk_button_get_label(GTK_BUTTON(w));
             t.name = "bar item" + (label && *label ? std::string(" \"") + label + "\"" : " in " + barOf(w));
+        } else if (auto owner = GTK_IS_BUTTON(w) && gtk_widget_is_sensitive(w) ? owningView(mirror, w) : nullptr;
+                   owner && !dynamic_cast<Control*>(owner.get())) {
+            // A button the renderer of a view that is no control draws itself: a map's pins and
+            // its callout's button, a row's editing controls.
+            const char* label = gtk_widget_get_tooltip_text(w) ? gtk_widget_get_tooltip_text(w) : gtk_button_get_label(GTK_BUTTON(w));
+            t.name = std::string("button \"") + (label ? label : gtk_widget_get_name(w)) + "\" in " + viewName(*owner);
         } else {
             continue;
         }
         t.area = areaOf(w, stage);
-        if (t.area.width < 1 || t.area.height < 1) continue;
-        if (!reachedAnywhere(w, stage, t.area)) continue;  // under a panel or another control: not touchable
+        if (t.area.width < 1 || t.area.height < 1 || underItsMapsCallout(w)) continue;
+        // Wholly under a panel: not touchable; wholly under another control: the two overlap.
+        if (!reachedAnywhere(w, stage, t.area) && !wholeUnderAnotherControl(mirror, w, stage)) continue;
         t.bar = barOf(w);
         roomOf(w, t);
         // What a scroll hides is not there to be touched: only the part in sight meets the bars.

@@ -3,7 +3,8 @@
 // The window walk's harness: each case is a screen as a person meets it (a device, a language, an
 // orientation, what is shown and filled), checked once as drawn now with a single screenshot:
 // the tree's layout checks (LayoutChecks.h), controls that draw something, and the class checks
-// (WindowClassChecks.h). Faults go to a ledger held against the known faults (KnownFaults.h).
+// (WindowClassChecks.h, and ListTurnCheck.h, which turns the device there and back with each
+// list scrolled to its end). Faults go to a ledger held against the known faults (KnownFaults.h).
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@
 #include "DesktopFixture.h"
 #include "KeyboardReach.h"
 #include "KnownFaults.h"
+#include "LayerOpacity.h"
 #include "LayoutChecks.h"
+#include "ListTurnCheck.h"
+#include "ReferencePictures.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
 #include "desktop/Screenshot.h"
@@ -90,6 +94,7 @@ public:
         const auto png = std::filesystem::path(TQ_SCREENSHOT_DIR) / (fileName(caseName) + ".png");
         EXPECT_TRUE(desktop::writePng(stage, png)) << caseName;
         shots_.push_back(png);
+        if (keepsReferences_) compareWithReference(fileName(caseName), png);
         const Pixels shot = pixelsOfPng(png);
 
         std::vector<Fault> faults;
@@ -104,6 +109,8 @@ public:
         add(pictureFaults(*app_.desktop, stage));
         // Last: they scroll, move the focus and turn the device (and put them back).
         add(scrollFaults(*app_.desktop, [this] { app_.turn(); }));
+        // Turns the device there and back.
+        add(listTurnFaults(*app_.desktop, [this] { turnDevice(); }, [this] { app_.turn(); }));
         add(keyboard_.faults());
         ledger_.record(caseName, faults, describeLayout(mirror, screen));
         return png;
@@ -116,22 +123,36 @@ public:
                                const LayoutSnapshot& fresh) {
         nav.pushViewController(std::make_shared<ViewController>(), false);
         app_.settle();
-        app_.desktop->rotate();
-        app_.env.advance(1.0);
-        app_.settle();
+        turnDevice();
         nav.popViewController(false);
         app_.env.advance(1.0);
         app_.settle();
         ledger_.record(caseName, turnFaults(fresh, layoutSnapshot(app_.mirror(), screen)));
     }
 
+    // From now on each case's screenshot is also held against its reference picture
+    // (ReferencePictures.h), in the plain build only: that is where the pictures were shown to be
+    // the same at every run, quiet or beside a load. What could vary from one run to the next is
+    // pinned: no caret blinks and nothing animates on GTK's own clock.
+    void keepReferencePictures() {
+        keepsReferences_ = !kSanitizedBuild;
+        g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, "gtk-enable-animations", FALSE, nullptr);
+    }
+
     FaultLedger& ledger() { return ledger_; }
     const std::vector<std::filesystem::path>& shots() const { return shots_; }
 
 private:
+    void turnDevice() {
+        app_.desktop->rotate();
+        app_.env.advance(1.0);
+        app_.settle();
+    }
+
     DesktopFixture& app_;
     FaultLedger ledger_;
     std::vector<std::filesystem::path> shots_;
+    bool keepsReferences_ = false;
     KeyboardReach keyboard_{app_};
 };
 

@@ -411,6 +411,47 @@ harness.scenario(async function () {
     EXPECT_TRUE(r["drawn"]) << "the line is drawn where the visitor sees it";
 }
 
+// The keyboard reaches the pins, the points of other tours and the open callout's button (which
+// belongs to its pin: aria-owns), never the map's own enlarged element; whatever holds the focus
+// shows a white ring inside a blue one.
+TEST_F(OnlinePageTest, PinsAndTheCalloutsButtonTakeTheKeyboardFocusWithARing) {
+    writeTiles();
+    const std::string tileTemplate = "file://" + (harness.folder() / "tiles").string() + "/{z}/{x}/{y}.png";
+    auto around = json::array({json{{"poi_name", "Musée"}, {"lat", "46.8122"}, {"long", "-71.2040"}}});
+    auto r = run(R"(
+harness.scenario(async function () {
+  harness.call()" + literal(mapPage::initializeMap(fixtureTour().dump(), false, "fr", tileTemplate)) + R"();
+  harness.call()" + literal(mapPage::showAround(true, "fr", around.dump(), false)) + R"();
+  await harness.wait(1500);
+  var d = TourMap.describe();
+  var tabIndexes = d.markers.concat(d.around).map(function (m) { return m.tabIndex; });
+  var pin = d.markers[1];
+  var pinRing = harness.focusRing(pin);
+  harness.tap(pin);
+  await harness.wait(300);
+  var owns = pin.getAttribute('aria-owns');
+  var callout = owns ? document.getElementById(owns) : null;
+  var show = callout ? callout.querySelector('.tq-show') : null;
+  var showRing = show ? harness.focusRing(show) : null;
+  d.map.closePopup();
+  return { tabIndexes: tabIndexes, mapTabIndex: d.map.getContainer().tabIndex, pinRing: pinRing,
+           owned: !!show && show.textContent, showRing: showRing, ownsAfterClosing: pin.getAttribute('aria-owns'),
+           silence: document.querySelector('.tq-silence').tabIndex };
+});)");
+    EXPECT_EQ(r["tabIndexes"], json::array({0, 0, 0, 0})) << "pins and points around take the focus";
+    EXPECT_EQ(r["silence"], 0);
+    EXPECT_LT(r["mapTabIndex"].get<int>(), 0) << "the map's enlarged element takes no focus";
+    EXPECT_EQ(r["owned"], "Voir le contenu") << "the open callout belongs to its pin";
+    EXPECT_TRUE(r["ownsAfterClosing"].is_null());
+    for (const char* focused : {"pinRing", "showRing"}) {
+        SCOPED_TRACE(focused);
+        EXPECT_TRUE(r[focused]["focused"]);
+        EXPECT_EQ(r[focused]["outline"], "solid 3px rgb(255, 255, 255)");
+        EXPECT_NE(r[focused]["shadow"].get<std::string>().find("rgb(0, 122, 255) 0px 0px 0px 6px"), std::string::npos)
+            << r[focused]["shadow"];
+    }
+}
+
 // The map's frame on a phone as the screen lays it out: upright, and turned, where the screen
 // pulls the map 47 points past the window's left edge. Over its top right lies the screen's share
 // and directions plate (100 x 44, 10 points down, 16 or 46 points in from the right).

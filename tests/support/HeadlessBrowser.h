@@ -68,7 +68,8 @@ private:
 // application's navigation policy does with "js-frame:" addresses) in harness.navigations, the
 // page's console lines and errors, and offers harness.call(text) (evaluates a call text as the
 // application does), harness.tap(element) (a click at the element's centre, refused when another
-// element covers that point), and harness.report(value) which writes JSON into the element
+// element covers that point), harness.focusRing(element) (focuses it and reads its outline and
+// shadow), and harness.report(value) which writes JSON into the element
 // "harness-report"; read it with HeadlessBrowser::elementText(dom, PageHarness::reportId).
 class PageHarness {
 public:

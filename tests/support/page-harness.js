@@ -59,6 +59,15 @@
       return true;
     },
 
+    // Gives the element the focus and reads how it shows it: whether it holds the focus, its
+    // outline ("style width colour") and its shadow.
+    focusRing: function (element) {
+      element.focus();
+      var style = window.getComputedStyle(element);
+      return { focused: document.activeElement === element,
+               outline: style.outlineStyle + ' ' + style.outlineWidth + ' ' + style.outlineColor, shadow: style.boxShadow };
+    },
+
     // Navigations recorded since the given count.
     navigationsSince: function (count) {
       return harness.navigations.slice(count);

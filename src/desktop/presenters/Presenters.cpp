@@ -1,5 +1,7 @@
 #include "desktop/presenters/Presenters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "desktop/Mirror.h"
@@ -77,6 +79,7 @@ Presenters::~Presenters() {
     popovers_.reset();
     playerControls_.reset();
     clear();
+    g_clear_object(&progressLook_);
 }
 
 void Presenters::clear() {
@@ -94,9 +97,30 @@ void Presenters::sync() {
     popovers_->sync();
     playerControls_->sync();
     backCoveringScreens();
-    const bool waiting = Environment::hasCurrent() && ProgressOverlay::shared().isVisible();
-    if (waiting && !progress_) {
+    syncProgress();
+}
+
+// The progress overlay as the application holds it now (none without an environment).
+Presenters::ProgressShown Presenters::progressNow() {
+    ProgressShown shown;
+    if (!Environment::hasCurrent()) return shown;
+    const auto& overlay = ProgressOverlay::shared();
+    shown.visible = overlay.isVisible();
+    shown.text = overlay.text().value_or("");
+    shown.offset = overlay.offset();
+    shown.cornerRadius = overlay.cornerRadius();
+    return shown;
+}
+
+bool Presenters::hasPendingChanges() const { return progressNow() != progressShown_; }
+
+// The overlay lies at the window's centre moved by its offset, with the corners it is given.
+void Presenters::syncProgress() {
+    const auto now = progressNow();
+    progressShown_ = now;
+    if (now.visible && !progress_) {
         progress_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+        gtk_widget_set_name(progress_, "tq-progress");
         gtk_widget_add_css_class(progress_, "tq-progress");
         gtk_widget_set_halign(progress_, GTK_ALIGN_CENTER);
         gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
@@ -106,16 +130,28 @@ void Presenters::sync() {
         gtk_box_append(GTK_BOX(progress_), spinner);
         progressLabel_ = gtk_label_new("");
         gtk_box_append(GTK_BOX(progress_), progressLabel_);
+        progressLook_ = gtk_css_provider_new();
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_style_context_add_provider(gtk_widget_get_style_context(progress_), GTK_STYLE_PROVIDER(progressLook_),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+        G_GNUC_END_IGNORE_DEPRECATIONS
         gtk_overlay_add_overlay(GTK_OVERLAY(layer_), progress_);
-    } else if (!waiting && progress_) {
+    } else if (!now.visible && progress_) {
         gtk_overlay_remove_overlay(GTK_OVERLAY(layer_), progress_);
+        g_clear_object(&progressLook_);
         progress_ = progressLabel_ = nullptr;
     }
-    if (progress_) {
-        const auto& text = ProgressOverlay::shared().text();
-        gtk_label_set_text(GTK_LABEL(progressLabel_), text ? text->c_str() : "");
-        gtk_widget_set_visible(progressLabel_, text && !text->empty());
-    }
+    if (!progress_) return;
+    gtk_label_set_text(GTK_LABEL(progressLabel_), now.text.c_str());
+    gtk_widget_set_visible(progressLabel_, !now.text.empty());
+    const std::string look = ".tq-progress { border-radius: " + std::to_string(std::max(0.0, now.cornerRadius)) + "px; }";
+    gtk_css_provider_load_from_data(progressLook_, look.c_str(), -1);
+    g_object_set_data(G_OBJECT(progress_), kCornerRadiusKey, GINT_TO_POINTER(int(std::lround(std::max(0.0, now.cornerRadius)))));
+    // A centred widget moves by half of a margin on one side.
+    gtk_widget_set_margin_top(progress_, int(std::max(0.0, 2 * now.offset.y)));
+    gtk_widget_set_margin_bottom(progress_, int(std::max(0.0, -2 * now.offset.y)));
+    gtk_widget_set_margin_start(progress_, int(std::max(0.0, 2 * now.offset.x)));
+    gtk_widget_set_margin_end(progress_, int(std::max(0.0, -2 * now.offset.x)));
 }
 
 void Presenters::backCoveringScreens() {

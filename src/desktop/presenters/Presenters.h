@@ -11,6 +11,9 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
+
+#include "platform/ui/Geometry.h"
 
 namespace tq {
 class Window;
@@ -21,6 +24,10 @@ namespace tq::desktop {
 
 class Mirror;
 class Popovers;
+
+// A layer the presenters round by their own style carries its corner radius, in whole points,
+// under this key: what lies in its corners is not the layer's.
+inline constexpr const char* kCornerRadiusKey = "tq-corner-radius";
 class PlayerControls;
 
 class Presenters {
@@ -32,6 +39,9 @@ public:
     Presenters& operator=(const Presenters&) = delete;
 
     void sync();
+    // Whether the progress overlay changed since the last sync: it is no view, so the mirror does
+    // not hear of it.
+    bool hasPendingChanges() const;
     // Escape: cancels an alert or a share sheet, leaves the video player or closes a popover. Returns whether there was one.
     bool cancel();
     // The dialog shown now, if any (tests click its buttons).
@@ -43,6 +53,7 @@ private:
     void show(const std::shared_ptr<ViewController>& screen);
     void clear();
     void backCoveringScreens();
+    void syncProgress();
     GtkWidget* layer_;
     Mirror& mirror_;
     std::shared_ptr<Window> window_;
@@ -50,6 +61,17 @@ private:
     GtkWidget* dialog_ = nullptr;
     GtkWidget* progress_ = nullptr;
     GtkWidget* progressLabel_ = nullptr;
+    GtkCssProvider* progressLook_ = nullptr;
+    // What the progress overlay showed at the last sync.
+    struct ProgressShown {
+        bool visible = false;
+        std::string text;
+        Point offset;
+        double cornerRadius = 0;
+        bool operator==(const ProgressShown&) const = default;
+    };
+    static ProgressShown progressNow();
+    ProgressShown progressShown_;
     std::unique_ptr<Popovers> popovers_;
     std::unique_ptr<PlayerControls> playerControls_;
 };

@@ -25,9 +25,9 @@ GtkContentFit fitFor(ContentMode mode) {
 }
 
 void showPicture(GtkPicture* picture, Images& images, const std::optional<Image>& image) {
-    GdkTexture* texture = image ? images.texture(*image) : nullptr;
-    if (GDK_PAINTABLE(texture) != gtk_picture_get_paintable(picture)) gtk_picture_set_paintable(picture, GDK_PAINTABLE(texture));
-    gtk_widget_set_visible(GTK_WIDGET(picture), texture != nullptr);
+    GdkPaintable* shown = image ? images.picture(*image) : nullptr;
+    if (shown != gtk_picture_get_paintable(picture)) gtk_picture_set_paintable(picture, shown);
+    gtk_widget_set_visible(GTK_WIDGET(picture), shown != nullptr);
 }
 
 GtkWidget* newPicture() {

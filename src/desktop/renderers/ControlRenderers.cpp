@@ -181,6 +181,50 @@ struct TextFieldParts {
     gulong changed = 0;
 };
 
+// The picture a field's left view shows: the view itself, or the picture it holds (a container
+// that keeps the picture off the field's edge).
+const ImageView* leftPicture(const View* view) {
+    if (!view || view->isHidden()) return nullptr;
+    if (auto* picture = dynamic_cast<const ImageView*>(view)) return picture->image() ? picture : nullptr;
+    for (const auto& child : view->subviews()) {
+        if (const ImageView* picture = leftPicture(child.get())) return picture;
+    }
+    return nullptr;
+}
+
+// The picture GTK draws a field's leading icon with.
+GtkWidget* leftIconImage(GtkWidget* entry) {
+    for (GtkWidget* child = gtk_widget_get_first_child(entry); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_IMAGE(child) && gtk_widget_has_css_class(child, "left")) return child;
+    }
+    return nullptr;
+}
+
+// The label GTK draws a field's placeholder with (named "placeholder" inside the entry's text).
+GtkWidget* placeholderLabel(GtkWidget* entry) {
+    for (GtkWidget* text = gtk_widget_get_first_child(entry); text; text = gtk_widget_get_next_sibling(text)) {
+        if (!GTK_IS_TEXT(text)) continue;
+        for (GtkWidget* child = gtk_widget_get_first_child(text); child; child = gtk_widget_get_next_sibling(child)) {
+            if (GTK_IS_LABEL(child) && std::string(gtk_widget_get_css_name(child)) == "placeholder") return child;
+        }
+    }
+    return nullptr;
+}
+
+// The placeholder in the font and colour the field gives it.
+void stylePlaceholder(GtkWidget* entry, const TextField& field) {
+    GtkWidget* label = placeholderLabel(entry);
+    if (!label) return;
+    const auto& styled = field.attributedPlaceholder();
+    if (!styled) {
+        gtk_label_set_attributes(GTK_LABEL(label), nullptr);
+        return;
+    }
+    PangoAttrList* attributes = textAttributes(styled->font ? styled->font : field.font(), styled->foregroundColor, styled);
+    gtk_label_set_attributes(GTK_LABEL(label), attributes);
+    pango_attr_list_unref(attributes);
+}
+
 class TextFieldRenderer : public Renderer {
 public:
     const char* kind() const override { return "TextField"; }
@@ -219,11 +263,13 @@ public:
         }
         std::string placeholder = field.attributedPlaceholder() ? field.attributedPlaceholder()->text : field.placeholder();
         gtk_entry_set_placeholder_text(entry, placeholder.c_str());
-        GdkTexture* icon = nullptr;
-        if (auto* left = dynamic_cast<ImageView*>(field.leftView().get()); left && field.isLeftViewShown() && left->image()) {
-            icon = mirror.images().texture(*left->image());
-        }
+        stylePlaceholder(parts.entry, field);
+        const ImageView* left = field.isLeftViewShown() ? leftPicture(field.leftView().get()) : nullptr;
+        GdkTexture* icon = left ? mirror.images().texture(*left->image()) : nullptr;
         gtk_entry_set_icon_from_paintable(entry, GTK_ENTRY_ICON_PRIMARY, GDK_PAINTABLE(icon));
+        if (GtkWidget* image = icon ? leftIconImage(parts.entry) : nullptr) {
+            gtk_image_set_pixel_size(GTK_IMAGE(image), int(left->frame().width()));
+        }
         gtk_widget_set_sensitive(parts.entry, field.isEnabled());
         // The keyboard focus follows first responder (the entry's own text part holds it). Grabbing it
         // again while it is there would select the whole text, and the next key would replace it.

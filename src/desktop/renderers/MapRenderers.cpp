@@ -1,6 +1,7 @@
 // The map on libshumate: the region the view looks at, its annotations as markers with the
 // selected one's callout, its overlays' lines and the user location. No tile layer is drawn: the
-// map shows a plain background.
+// map shows a plain background. The region, the fit of the annotations and the callout are shown
+// in the room that the views laid over the map leave (MapView::coveringViews).
 #include <gtk/gtk.h>
 #include <shumate/shumate.h>
 
@@ -17,6 +18,7 @@
 #include "desktop/Signals.h"
 #include "desktop/Text.h"
 #include "desktop/ViewWidget.h"
+#include "desktop/renderers/MapRoom.h"
 #include "desktop/renderers/Renderers.h"
 #include "platform/map/HeadlessMapBackend.h"
 #include "platform/map/MapView.h"
@@ -30,21 +32,38 @@ namespace {
 constexpr double kTileSize = 256;
 constexpr double kMaxZoom = 19;
 constexpr int kCalloutLift = 18;  // between a callout and its pin's place: the balloon's half and a gap
+// Room a fit leaves between the places it shows and the edges of what is seen: a pin stands
+// around its place, half a balloon each way, and a gap.
+constexpr double kPinRoom = 24;
+// Between a callout and the map's edges or a control.
+constexpr double kCalloutMargin = 8;
+// A pin's balloon before it is measured.
+constexpr Size kPinSize{40, 28};
 
 struct MapParts {
     ShumateMap* map = nullptr;
     ShumateViewport* viewport = nullptr;
     ShumateMarkerLayer* markers = nullptr;
     std::vector<ShumatePathLayer*> lines;
-    // What the map was last moved to: a person's panning stays until the view's region changes.
+    std::weak_ptr<MapView> view;
+    // What the map was last moved to: a person's panning stays until the view's region changes,
+    // or the room it is shown in.
     std::optional<CoordinateRegion> shownRegion;
     Size shownSize;
+    std::vector<Rect> shownCovered;
+    // Work for the next placement, which knows the map's size: show the view's region, bring the
+    // callout whole into sight.
+    bool regionToShow = false;
+    bool calloutToBring = false;
+    bool placing = false;  // the placement moves the map itself: no further allocation is asked
+    bool showingRegion = false;  // the map shows the view's region as placed: no person has moved it since
     // What the markers were last drawn from: they are built again only when it changes, so that a
     // change elsewhere in the map does not take a marker away from under a person's click.
     std::string shownMarkers;
     // The map with the selected pin's callout over it.
     GtkWidget* stack = nullptr;
     GtkWidget* callout = nullptr;
+    GtkWidget* calloutPin = nullptr;
     std::optional<LocationCoordinate> calloutAt;
 };
 
@@ -55,7 +74,7 @@ ShumateMapSource* projectionOnlySource() {
         "tq-plain", "Plain", "", "", 0, guint(kMaxZoom), guint(kTileSize), SHUMATE_MAP_PROJECTION_MERCATOR, ""));
 }
 
-// The zoom at which the region's span fills the view's width or height, whichever comes first.
+// The zoom at which the region's span fills the width or height of `size`, whichever comes first.
 double zoomForRegion(const CoordinateRegion& region, Size size) {
     const MapRect rect = mapRectForRegion(region);
     double zoom = kMaxZoom;
@@ -64,14 +83,25 @@ double zoomForRegion(const CoordinateRegion& region, Size size) {
     return std::clamp(zoom, 0.0, kMaxZoom);
 }
 
-void applyRegion(MapParts& parts, const MapView& view) {
-    const Size size = view.frame().size;
-    if (parts.shownRegion == view.region() && parts.shownSize == size) return;
-    parts.shownRegion = view.region();
-    parts.shownSize = size;
-    shumate_viewport_set_zoom_level(parts.viewport, zoomForRegion(view.region(), size));
-    shumate_location_set_location(SHUMATE_LOCATION(parts.viewport), view.region().center.latitude,
-                                  view.region().center.longitude);
+// ---- Places on the map as pixels of a map of `size` looking at `centre` at `zoom`
+
+double pixelsPerMapPoint(double zoom) { return kTileSize * std::exp2(zoom) / kMapWorldWidth; }
+
+Point pixelOf(LocationCoordinate place, LocationCoordinate centre, double zoom, Size size) {
+    const MapPoint p = mapPointForCoordinate(place), c = mapPointForCoordinate(centre);
+    const double k = pixelsPerMapPoint(zoom);
+    return {size.width / 2 + (p.x - c.x) * k, size.height / 2 + (p.y - c.y) * k};
+}
+
+// The centre that puts `place` at `pixel`.
+LocationCoordinate centreWith(LocationCoordinate place, Point pixel, double zoom, Size size) {
+    const MapPoint p = mapPointForCoordinate(place);
+    const double k = pixelsPerMapPoint(zoom);
+    return coordinateForMapPoint({p.x - (pixel.x - size.width / 2) / k, p.y - (pixel.y - size.height / 2) / k});
+}
+
+Rect inset(const Rect& r, double by) {
+    return Rect(r.origin.x + by, r.origin.y + by, r.width() - 2 * by, r.height() - 2 * by);
 }
 
 std::string partText(const std::string& text) { return text; }
@@ -245,40 +275,27 @@ ShumateMarker* annotationMarker(MapView& view, const std::shared_ptr<MapAnnotati
     return shumateMarker;
 }
 
-// The callout of the selected pin, if it shows one, as a card over the map (or nothing).
-void syncCallout(MapParts& parts, MapView& view, Images& images) {
-    if (parts.callout) gtk_overlay_remove_overlay(GTK_OVERLAY(parts.stack), parts.callout);
+// The callout of the selected pin, if it shows one, as a card over the map (or nothing). A callout
+// made anew is brought whole into sight at the next placement.
+void syncCallout(MapParts& parts, MapView& view, Images& images,
+                 const std::vector<std::pair<std::shared_ptr<MapAnnotation>, GtkWidget*>>& pins) {
+    if (parts.callout) gtk_box_remove(GTK_BOX(parts.stack), parts.callout);
     parts.callout = nullptr;
+    parts.calloutPin = nullptr;
     parts.calloutAt.reset();
     for (const auto& annotation : view.selectedAnnotations()) {
         auto marker = view.viewForAnnotation(annotation);
         if (!marker || !marker->isCalloutShown() || annotation == view.userLocation()) continue;
         parts.callout = calloutCard(view, *marker, annotation, images);
         gtk_widget_set_name(parts.callout, "tq-map-callout");
-        gtk_widget_set_halign(parts.callout, GTK_ALIGN_START);
-        gtk_widget_set_valign(parts.callout, GTK_ALIGN_START);
         parts.calloutAt = annotation->coordinate();
-        gtk_overlay_add_overlay(GTK_OVERLAY(parts.stack), parts.callout);
+        for (const auto& [pinned, widget] : pins) {
+            if (pinned == annotation) parts.calloutPin = widget;
+        }
+        gtk_box_append(GTK_BOX(parts.stack), parts.callout);
+        parts.calloutToBring = true;
         return;
     }
-}
-
-// The callout stands above its pin, centred on it, and follows it as the map moves.
-gboolean placeCallout(GtkOverlay*, GtkWidget* child, GdkRectangle* place, gpointer data) {
-    auto held = static_cast<std::weak_ptr<MapParts>*>(data)->lock();
-    if (!held) return FALSE;
-    auto& parts = *held;
-    if (child != parts.callout || !parts.calloutAt) return FALSE;
-    double x = 0, y = 0;
-    shumate_viewport_location_to_widget_coords(parts.viewport, GTK_WIDGET(parts.map), parts.calloutAt->latitude,
-                                               parts.calloutAt->longitude, &x, &y);
-    GtkRequisition size;
-    gtk_widget_get_preferred_size(child, nullptr, &size);
-    place->width = size.width;
-    place->height = size.height;
-    place->x = int(std::lround(x - size.width / 2.0));
-    place->y = int(std::lround(y - kCalloutLift - size.height));
-    return TRUE;
 }
 
 // Everything the markers and callouts show, as one key.
@@ -321,11 +338,14 @@ void syncMarkers(MapParts& parts, MapView& view, Images& images) {
     parts.shownMarkers = std::move(key);
     shumate_marker_layer_remove_all(parts.markers);
     auto user = view.userLocation();
+    std::vector<std::pair<std::shared_ptr<MapAnnotation>, GtkWidget*>> pins;
     for (const auto& annotation : view.annotations()) {
         if (annotation == user) continue;
-        shumate_marker_layer_add_marker(parts.markers, annotationMarker(view, annotation, images));
+        ShumateMarker* marker = annotationMarker(view, annotation, images);
+        pins.emplace_back(annotation, shumate_marker_get_child(marker));
+        shumate_marker_layer_add_marker(parts.markers, marker);
     }
-    syncCallout(parts, view, images);
+    syncCallout(parts, view, images, pins);
     if (view.showsUserLocation() && user) {
         ShumateMarker* dot = shumate_point_new();
         gtk_widget_set_name(GTK_WIDGET(dot), "tq-map-user-location");
@@ -374,6 +394,193 @@ void closeCalloutOnMapClick(GtkWidget* map, View& view) {
     gtk_widget_add_controller(map, GTK_EVENT_CONTROLLER(click));
 }
 
+// ---- Placement: where the map looks, in the room its covering views leave
+
+// The parts of the map that the views laid over it cover, in the map's coordinates. They are
+// placed by the same rules that place the map in its superview, at the size that superview has
+// now: during a turn, the views after the map are not yet allocated their new places.
+std::vector<Rect> coveredParts(const MapView& view, GtkWidget* stack) {
+    const View* holder = view.superview();
+    GtkWidget* own = gtk_widget_get_parent(stack);
+    GtkWidget* holderWidget = own ? gtk_widget_get_parent(own) : nullptr;
+    if (!holder || !holderWidget || view.coveringViews().empty()) return {};
+    const auto layout = layoutContainer(
+        *holder, Size{double(gtk_widget_get_width(holderWidget)), double(gtk_widget_get_height(holderWidget))});
+    auto placed = [&](const View* v) -> std::optional<Rect> {
+        for (const auto& placement : layout.children) {
+            if (placement.child == v) return placement.rect;
+        }
+        return std::nullopt;
+    };
+    const auto mapRect = placed(&view);
+    if (!mapRect) return {};
+    std::vector<Rect> covered;
+    for (const auto& weak : view.coveringViews()) {
+        auto cover = weak.lock();
+        if (!cover || cover->alpha() < 0.01) continue;
+        if (auto rect = placed(cover.get())) {
+            covered.emplace_back(rect->origin.x - mapRect->origin.x, rect->origin.y - mapRect->origin.y, rect->width(),
+                                 rect->height());
+        }
+    }
+    return covered;
+}
+
+LocationCoordinate viewportCentre(ShumateViewport* viewport) {
+    return {shumate_location_get_latitude(SHUMATE_LOCATION(viewport)),
+            shumate_location_get_longitude(SHUMATE_LOCATION(viewport))};
+}
+
+void moveViewport(MapParts& parts, LocationCoordinate centre, double zoom) {
+    shumate_viewport_set_zoom_level(parts.viewport, zoom);
+    shumate_location_set_location(SHUMATE_LOCATION(parts.viewport), centre.latitude, centre.longitude);
+}
+
+// The largest clear room for the region's shape.
+Rect regionRoom(const CoordinateRegion& region, Size size, const std::vector<Rect>& covered) {
+    const MapRect rect = mapRectForRegion(region);
+    return clearRoom(Rect(0, 0, size.width, size.height), covered, rect.height > 0 ? rect.width / rect.height : 0);
+}
+
+// Where the region's span is fitted in its room: less room for the pins at its edges.
+Rect fitIn(const Rect& room) {
+    const Rect fit = inset(room, kPinRoom);
+    return fit.width() < 1 || fit.height() < 1 ? room : fit;
+}
+
+// The view's region in `fit` at `zoom`, its centre at the room's centre.
+void showRegion(MapParts& parts, const CoordinateRegion& region, Size size, const Rect& fit, double zoom) {
+    const Point middle{fit.origin.x + fit.width() / 2, fit.origin.y + fit.height() / 2};
+    moveViewport(parts, centreWith(region.center, middle, zoom, size), zoom);
+}
+
+// The callout and its pin around the pin's place, in pixels: how far it reaches each way.
+struct CalloutReach {
+    double halfWidth = 0, above = 0, below = 0;
+};
+
+CalloutReach calloutReach(const MapParts& parts) {
+    GtkRequisition card, balloon{int(kPinSize.width), int(kPinSize.height)};
+    gtk_widget_get_preferred_size(parts.callout, nullptr, &card);
+    if (parts.calloutPin) gtk_widget_get_preferred_size(parts.calloutPin, nullptr, &balloon);
+    return {std::max(card.width, balloon.width) / 2.0, double(kCalloutLift + card.height), balloon.height / 2.0};
+}
+
+// Moves the map by the least that shows the callout whole, with its pin, inside the map and off
+// the covered parts.
+void bringCalloutIntoSight(MapParts& parts, Size size, const std::vector<Rect>& covered) {
+    if (!parts.callout || !parts.calloutAt) return;
+    const double zoom = shumate_viewport_get_zoom_level(parts.viewport);
+    const LocationCoordinate centre = viewportCentre(parts.viewport);
+    const Point pin = pixelOf(*parts.calloutAt, centre, zoom, size);
+    const CalloutReach reach = calloutReach(parts);
+    const Rect area(pin.x - reach.halfWidth, pin.y - reach.above, 2 * reach.halfWidth, reach.above + reach.below);
+    const Rect bounds(0, 0, size.width, size.height);
+    // A margin around it where there is room for one, else none.
+    std::vector<Rect> apart;
+    for (const auto& c : covered) apart.push_back(inset(c, -kCalloutMargin / 2));
+    auto found = moveIntoClearSight(area, inset(bounds, kCalloutMargin), apart);
+    if (!found) found = moveIntoClearSight(area, bounds, covered);
+    const Point move = found ? *found : moveInside(area, bounds);
+    if (std::abs(move.x) < 0.5 && std::abs(move.y) < 0.5) return;
+    // What lies at the middle moves with the callout.
+    moveViewport(parts, centreWith(centre, {size.width / 2 + move.x, size.height / 2 + move.y}, zoom, size), zoom);
+}
+
+// The highest zoom, `zoom` at most, at which the region's span fits in `fit` while the callout
+// over its pin fits in `room` (both clear of the covered parts): a callout far from the region,
+// or taller than the room its pin leaves above, has the region drawn smaller rather than pushed
+// off the room. A callout that does not fit even so is brought into sight on its own.
+double zoomWithCallout(const MapParts& parts, const CoordinateRegion& region, const Rect& fit, const Rect& room,
+                       double zoom) {
+    if (!parts.callout || !parts.calloutAt) return zoom;
+    const MapRect rect = mapRectForRegion(region);
+    const MapPoint centre = mapPointForCoordinate(region.center), pin = mapPointForCoordinate(*parts.calloutAt);
+    const CalloutReach reach = calloutReach(parts);
+    // Along one axis: whether one move puts the span [spanLow, spanHigh] inside [fitLow, fitHigh]
+    // and the callout's [reachLow, reachHigh] inside [roomLow, roomHigh].
+    auto together = [](double spanLow, double spanHigh, double fitLow, double fitHigh, double reachLow,
+                       double reachHigh, double roomLow, double roomHigh) {
+        return std::max(fitLow - spanLow, roomLow - reachLow) <= std::min(fitHigh - spanHigh, roomHigh - reachHigh);
+    };
+    auto fits = [&](double z) {
+        const double k = pixelsPerMapPoint(z);
+        const double x = (pin.x - centre.x) * k, y = (pin.y - centre.y) * k;
+        return together((rect.origin.x - centre.x) * k, (rect.origin.x + rect.width - centre.x) * k, fit.origin.x,
+                        fit.origin.x + fit.width(), x - reach.halfWidth, x + reach.halfWidth, room.origin.x,
+                        room.origin.x + room.width()) &&
+               together((rect.origin.y - centre.y) * k, (rect.origin.y + rect.height - centre.y) * k, fit.origin.y,
+                        fit.origin.y + fit.height(), y - reach.above, y + reach.below, room.origin.y,
+                        room.origin.y + room.height());
+    };
+    if (fits(zoom) || !fits(0)) return zoom;
+    double low = 0, high = zoom;
+    for (int step = 0; step < 24; ++step) {
+        const double middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+// Before the map is allocated: where it looks, once it knows its size and what covers it. While
+// the map shows the view's region (no person has moved it since), a callout made anew is shown
+// together with that region; after a person's move, it is only brought into sight.
+void placeMap(MapParts& parts, GtkWidget* stack, int width, int height) {
+    auto view = parts.view.lock();
+    if (!view || width <= 0 || height <= 0) return;
+    const Size size{double(width), double(height)};
+    auto covered = coveredParts(*view, stack);
+    if (size != parts.shownSize || covered != parts.shownCovered) {
+        parts.shownSize = size;
+        parts.shownCovered = covered;
+        parts.regionToShow = true;
+    }
+    if (parts.calloutToBring && parts.showingRegion) parts.regionToShow = true;
+    parts.placing = true;
+    if (parts.regionToShow) {
+        const CoordinateRegion& region = view->region();
+        const Rect room = regionRoom(region, size, covered), fit = fitIn(room);
+        showRegion(parts, region, size, fit,
+                   zoomWithCallout(parts, region, fit, inset(room, kCalloutMargin), zoomForRegion(region, fit.size)));
+        parts.showingRegion = true;
+    }
+    if (parts.regionToShow || parts.calloutToBring) bringCalloutIntoSight(parts, size, covered);
+    parts.regionToShow = parts.calloutToBring = false;
+    parts.placing = false;
+}
+
+std::shared_ptr<MapParts> partsOfStack(GtkWidget* stack) {
+    auto* held = static_cast<std::weak_ptr<MapParts>*>(g_object_get_data(G_OBJECT(stack), "tq-map-parts"));
+    return held ? held->lock() : nullptr;
+}
+
+// The map fills the stack; the callout stands above its pin, centred on it, and follows it as the
+// map moves.
+void allocateStack(GtkWidget* stack, int width, int height, int) {
+    auto parts = partsOfStack(stack);
+    if (parts) placeMap(*parts, stack, width, height);
+    GtkWidget* map = gtk_widget_get_first_child(stack);
+    if (map) gtk_widget_allocate(map, width, height, -1, nullptr);
+    if (!parts || !parts->callout || !parts->calloutAt) return;
+    double x = 0, y = 0;
+    shumate_viewport_location_to_widget_coords(parts->viewport, GTK_WIDGET(parts->map), parts->calloutAt->latitude,
+                                               parts->calloutAt->longitude, &x, &y);
+    GtkRequisition size;
+    gtk_widget_get_preferred_size(parts->callout, nullptr, &size);
+    const graphene_point_t at = GRAPHENE_POINT_INIT(float(std::lround(x - size.width / 2.0)),
+                                                    float(std::lround(y - kCalloutLift - size.height)));
+    gtk_widget_allocate(parts->callout, size.width, size.height, -1, gsk_transform_translate(nullptr, &at));
+}
+
+void measureStack(GtkWidget* stack, GtkOrientation orientation, int forSize, int* minimum, int* natural,
+                  int* minimumBaseline, int* naturalBaseline) {
+    *minimum = *natural = 0;
+    *minimumBaseline = *naturalBaseline = -1;
+    if (GtkWidget* map = gtk_widget_get_first_child(stack)) {
+        gtk_widget_measure(map, orientation, forSize, minimum, natural, nullptr, nullptr);
+    }
+}
+
 // The markers and the callout are drawn by the map itself, so the marker views are not mirrored
 // as widgets.
 class MapViewRenderer : public Renderer {
@@ -382,6 +589,7 @@ public:
     bool mirrorsSubviews(const View&) const override { return false; }
     void create(Node& node, View& view, Mirror&) const override {
         auto parts = std::make_shared<MapParts>();
+        parts->view = std::static_pointer_cast<MapView>(view.shared_from_this());
         parts->map = shumate_map_new();
         parts->viewport = shumate_map_get_viewport(parts->map);
         ShumateMapSource* source = projectionOnlySource();
@@ -392,30 +600,39 @@ public:
         parts->markers = shumate_marker_layer_new_full(parts->viewport, GTK_SELECTION_NONE);
         shumate_map_add_layer(parts->map, SHUMATE_LAYER(parts->markers));
         gtk_widget_set_name(GTK_WIDGET(parts->map), "tq-map");
-        parts->stack = gtk_overlay_new();
-        gtk_overlay_set_child(GTK_OVERLAY(parts->stack), GTK_WIDGET(parts->map));
+        parts->stack = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_widget_set_layout_manager(parts->stack, gtk_custom_layout_new(nullptr, measureStack, allocateStack));
+        g_object_set_data_full(G_OBJECT(parts->stack), "tq-map-parts", new std::weak_ptr<MapParts>(parts),
+                               +[](gpointer data) { delete static_cast<std::weak_ptr<MapParts>*>(data); });
+        gtk_box_append(GTK_BOX(parts->stack), GTK_WIDGET(parts->map));
         // Pins and the callout belong to the map: what lies past its edges is not drawn over the
         // bars and buttons around it.
         gtk_widget_set_overflow(parts->stack, GTK_OVERFLOW_HIDDEN);
         gtk_widget_set_overflow(GTK_WIDGET(parts->map), GTK_OVERFLOW_HIDDEN);
         closeCalloutOnMapClick(GTK_WIDGET(parts->map), view);
-        g_signal_connect_data(parts->stack, "get-child-position", G_CALLBACK(placeCallout),
+        // The callout moves with the map, whoever moves it.
+        g_signal_connect_data(parts->viewport, "notify", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+                                  auto held = static_cast<std::weak_ptr<MapParts>*>(data)->lock();
+                                  if (!held || held->placing) return;
+                                  held->showingRegion = false;  // a person moved the map
+                                  if (held->callout) gtk_widget_queue_allocate(held->stack);
+                              }),
                               new std::weak_ptr<MapParts>(parts),
                               +[](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<MapParts>*>(data); },
                               GConnectFlags(0));
-        // The callout moves with the map.
-        for (const char* property : {"notify::latitude", "notify::longitude", "notify::zoom-level"}) {
-            g_signal_connect_swapped(parts->viewport, property, G_CALLBACK(gtk_widget_queue_allocate), parts->stack);
-        }
         viewWidgetSetContent(node.widget, parts->stack);
         node.parts = parts;
     }
     void sync(Node& node, View& view, Mirror& mirror) const override {
         auto& map = static_cast<MapView&>(view);
         auto& parts = partsOf<MapParts>(node);
-        applyRegion(parts, map);
+        if (parts.shownRegion != map.region()) {
+            parts.shownRegion = map.region();
+            parts.regionToShow = true;
+        }
         syncLines(parts, map);
         syncMarkers(parts, map, mirror.images());
+        if (parts.regionToShow || parts.calloutToBring) gtk_widget_queue_allocate(parts.stack);
     }
 };
 

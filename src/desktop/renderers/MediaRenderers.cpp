@@ -20,6 +20,9 @@ class WebViewRenderer : public Renderer {
 public:
     const char* kind() const override { return "WebView"; }
     bool mirrorsSubviews(const View&) const override { return false; }
+    // The page is a stop of the keyboard's Tab chain; with no page drawn, the widget itself takes
+    // the focus.
+    void create(Node& node, View&, Mirror&) const override { gtk_widget_set_focusable(node.widget, TRUE); }
     void sync(Node& node, View& view, Mirror&) const override {
         auto* provider = dynamic_cast<NativeWidgetProvider*>(&static_cast<WebView&>(view).backend());
         GtkWidget* page = provider ? provider->nativeWidget() : nullptr;

@@ -62,8 +62,13 @@ struct DeviceDescription {
     bool isLandscape() const {
         return orientation == DeviceOrientation::landscapeLeft || orientation == DeviceOrientation::landscapeRight;
     }
+    // Whether the screen shows a status bar across its top; a window standing for the device draws
+    // none, its navigation bar lying at its top edge.
+    bool showsStatusBar = true;
+
     // The height of the status bar across the top of the screen: none on a phone held sideways.
     double statusBarHeight() const {
+        if (!showsStatusBar) return 0;
         if (idiom == DeviceIdiom::pad) return 24;
         return isLandscape() ? 0 : 47;
     }

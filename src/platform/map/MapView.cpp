@@ -233,6 +233,11 @@ void MapView::userLocationDidChange(LocationCoordinate coordinate) {
     if (trackingMode_ != UserTrackingMode::none) setCenterCoordinate(coordinate, true);
 }
 
+void MapView::setCoveringViews(const std::vector<std::shared_ptr<View>>& views) {
+    covering_.assign(views.begin(), views.end());
+    changed("coveringViews");
+}
+
 // ---- Overlays
 
 void MapView::addOverlay(std::shared_ptr<MapOverlay> overlay) {

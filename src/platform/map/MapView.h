@@ -108,6 +108,11 @@ public:
     // The device side (see HeadlessMapBackend): the position the user location shows.
     void userLocationDidChange(LocationCoordinate coordinate);
 
+    // The views a screen lays over the map, beside it in its superview (its buttons): a renderer
+    // shows the region, the annotations it fits and a callout in the room they leave.
+    const std::vector<std::weak_ptr<View>>& coveringViews() const { return covering_; }
+    void setCoveringViews(const std::vector<std::shared_ptr<View>>& views);
+
 protected:
     // The map places each marker at its annotation's position.
     Arrangement defaultArrangement() const override { return Arrangement::overlay(); }
@@ -142,6 +147,7 @@ private:
     UserTrackingMode trackingMode_ = UserTrackingMode::none;
     std::vector<std::shared_ptr<MapOverlay>> overlays_;
     std::vector<std::shared_ptr<OverlayRenderer>> renderers_;
+    std::vector<std::weak_ptr<View>> covering_;
 };
 
 }  // namespace tq

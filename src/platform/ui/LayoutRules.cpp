@@ -440,4 +440,9 @@ LayoutPlan planLayout(const View& root, Rect rootRect) {
     return plan;
 }
 
+void fitToLayout(const View& root, View& view) {
+    const auto plan = planLayout(root, Rect(0, 0, root.frame().width(), root.frame().height()));
+    if (const auto* placed = plan.placement(view)) view.setFrame(placed->rect);
+}
+
 }  // namespace tq

@@ -148,4 +148,8 @@ private:
 // Places `root` at `rootRect` and everything shown below it.
 LayoutPlan planLayout(const View& root, Rect rootRect);
 
+// Gives `view` the frame the rules now place it at within `root` (at the root's own size). A view
+// that lays out what it holds at its own frame (a table's rows) needs it once the screen turned.
+void fitToLayout(const View& root, View& view);
+
 }  // namespace tq

@@ -176,7 +176,13 @@ double TableView::maximumOffset() const {
 
 void TableView::setFrame(Rect frame) {
     ScrollView::setFrame(frame);
-    tileRows();
+    // Made taller (turned upright at the end of the list), the content may end above the offset:
+    // its end comes into sight, and the rows above it with it.
+    if (contentOffset().y > maximumOffset()) {
+        setContentOffset({contentOffset().x, maximumOffset()});  // tiles the rows
+    } else {
+        tileRows();
+    }
 }
 
 void TableView::deleteRows(const std::vector<IndexPath>&, TableRowAnimation) { reloadData(); }

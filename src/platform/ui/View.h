@@ -146,6 +146,8 @@ public:
     // Views shown with this one that are not among its subviews: a text field's left view and
     // keyboard accessory, a cell's selected background, a marker's callout views.
     const std::vector<View*>& attachedViews() const { return attached_; }
+    // Where this view's reports go next: its superview, or else the view it is attached to.
+    View* reportsTo() const { return superview_ ? superview_ : holder_; }
 
     // The renderer seam; see ViewObserver.
     void setObserver(std::shared_ptr<ViewObserver> observer) { observer_ = std::move(observer); }
@@ -163,8 +165,6 @@ protected:
     virtual void layoutSubviews() {}
 
 private:
-    // Where this view's reports go next: its superview, or else the view it is attached to.
-    View* reportsTo() const { return superview_ ? superview_ : holder_; }
 
     Rect frame_;
     bool hidden_ = false;

@@ -100,7 +100,9 @@ void ViewController::resizeForTransition(Size size) {
     if (view_) view_->setFrame(Rect(view_->frame().origin.x, view_->frame().origin.y, size.width, size.height));
     for (auto& child : visibleChildren()) child->resizeForTransition(size);
     viewDidResize();
-    if (presented_ && presented_->coversPresenter()) presented_->resizeForTransition(size);
+    // Every screen presented here but a popover has the screen's size (the window lays it over the
+    // whole screen): a sheet turns with the screen as a full-screen one does.
+    if (presented_ && presented_->styleInEffect_ != ModalPresentationStyle::popover) presented_->resizeForTransition(size);
 }
 
 // ---- Containment

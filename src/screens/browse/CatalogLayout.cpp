@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/Environment.h"
 #include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/browse/CatalogController.h"
 #include "screens/browse/ListScreenLayout.h"
@@ -71,7 +72,7 @@ void CatalogController::loadView() {
 }
 
 void CatalogController::viewDidResize() {
-    if (isViewLoaded() && tableView) fitTableToLayout(view(), *tableView);
+    if (isViewLoaded() && tableView) fitToLayout(view(), *tableView);
 }
 
 void CatalogController::registerIn(StoryboardRegistry& registry) {

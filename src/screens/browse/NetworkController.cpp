@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "platform/foundation/Environment.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/browse/CatalogueCell.h"
@@ -29,6 +30,12 @@ void NetworkController::loadView() {
     tableView = std::make_shared<TableView>(root->bounds());
     tableView->setIdentifier("tableView");
     root->addSubview(tableView);
+}
+
+// The rows are laid out at the table's own width and height: after a turn, the table takes the
+// place the screen's layout now gives it.
+void NetworkController::viewDidResize() {
+    if (isViewLoaded() && tableView) fitToLayout(view(), *tableView);
 }
 
 void NetworkController::viewDidLoad() {

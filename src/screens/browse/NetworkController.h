@@ -48,6 +48,7 @@ public:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidResize() override;
 
 private:
     TourRef tourAt(IndexPath indexPath) const;

@@ -203,6 +203,9 @@ void SearchController::presentCloseAlert(const std::string& titleKey, const std:
 
 void SearchController::openTourDetail(const std::string& tourId) {
     app.tourId = tourId;
+    // The map's tours are the service's: a stored-tours list shown before must not make the tour
+    // screen look for this one among the stored tours.
+    app.isMyTour = false;
     const bool pad = Environment::current().device().idiom == DeviceIdiom::pad;
     auto board = pad ? StoryboardRegistry::shared().named("Main-ipad") : storyboard();
     auto tourScreen = board ? board->instantiateViewController("TourDetailController") : nullptr;

@@ -4,6 +4,7 @@
 #include "platform/foundation/Environment.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Storyboard.h"
@@ -53,7 +54,7 @@ void SearchResultsController::loadView() {
 }
 
 void SearchResultsController::viewDidResize() {
-    if (isViewLoaded() && tableview) fitTableToLayout(view(), *tableview);
+    if (isViewLoaded() && tableview) fitToLayout(view(), *tableview);
 }
 
 void SearchResultsController::viewDidLoad() {
@@ -78,7 +79,7 @@ void SearchResultsController::addStatusBarStrip() {
     // Pinned to the top: first in the screen's column, the list under it.
     view().insertSubview(statusBarStrip, 0);
     sizeConstraint(view(), statusBarStrip, LayoutAttribute::height, height, "statusBarStripHeight");
-    fitTableToLayout(view(), *tableview);
+    fitToLayout(view(), *tableview);
 }
 
 void SearchResultsController::viewWillAppear(bool animated) {

@@ -9,6 +9,7 @@
 
 #include "app/AppDelegate.h"
 #include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/browse/ListScreenLayout.h"
@@ -107,7 +108,7 @@ void SelectRegionController::loadView() {
 }
 
 void SelectRegionController::viewDidResize() {
-    if (isViewLoaded() && tableview) fitTableToLayout(view(), *tableview);
+    if (isViewLoaded() && tableview) fitToLayout(view(), *tableview);
 }
 
 void SelectRegionController::viewDidLoad() {

@@ -1,6 +1,7 @@
 #include "screens/browse/SelectSearchLanguageController.h"
 
 #include "app/AppDelegate.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/browse/ListScreenLayout.h"
 #include "screens/browse/SearchController.h"
@@ -30,7 +31,7 @@ void SelectSearchLanguageController::loadView() {
 }
 
 void SelectSearchLanguageController::viewDidResize() {
-    if (isViewLoaded() && tableview) fitTableToLayout(view(), *tableview);
+    if (isViewLoaded() && tableview) fitToLayout(view(), *tableview);
 }
 
 void SelectSearchLanguageController::viewDidLoad() {

@@ -98,6 +98,8 @@ struct MapControllerLayout {
         arrangedButton(*lower, "btnZoomIn")->setTitle("+");
         arrangedButton(*lower, "btnZoomOut")->setTitle("\u2212");
         arrangedButton(*lower, "btnFlyOver")->setTitle("3D");
+        // The map shows its pins and callouts in the room its buttons leave.
+        s.map->setCoveringViews({s.bgShare, s.bgPrev, s.bgNext, s.viewBtnBottom});
 
         s.popUpBG = addView<View>(root, "popUpBG", root.bounds());
         s.popUpBG->setBackgroundColor(Color{0, 0, 0, 0.5});

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/Environment.h"
 #include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/maps/MapLeafletController.h"
 
@@ -50,6 +51,12 @@ void PoiSelectController::loadView() {
     });
     tableView->setDataSource(std::static_pointer_cast<TableViewDataSource>(weak.lock()));
     tableView->setDelegate(std::static_pointer_cast<TableViewDelegate>(weak.lock()));
+}
+
+// Shown over the whole screen on a phone, the list turns with it: its rows are laid out at the
+// table's own frame, which takes the place the layout now gives it.
+void PoiSelectController::viewDidResize() {
+    if (isViewLoaded() && tableView) fitToLayout(view(), *tableView);
 }
 
 void PoiSelectController::viewDidLoad() {

@@ -65,6 +65,7 @@ public:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidResize() override;
 };
 
 }  // namespace tq

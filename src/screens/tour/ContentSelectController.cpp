@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/Environment.h"
 #include "platform/ui/LayoutBuilder.h"
+#include "platform/ui/LayoutRules.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/tour/ContentController.h"
 
@@ -23,6 +24,8 @@ std::string contentKindWord(const std::optional<ContentType>& type) {
 ContentListCell::ContentListCell() : TableViewCell(TableViewCellStyle::defaultStyle, kCellIdentifier) {
     lblTitle = std::make_shared<Label>(Rect(15, 0, 300, 44));
     lblTitle->setIdentifier("lblTitle");
+    // The popover is narrow: a long title goes on to a second line rather than lose its end.
+    lblTitle->setNumberOfLines(2);
     contentView().addSubview(lblTitle);
 }
 
@@ -61,6 +64,12 @@ void ContentSelectController::loadView() {
     btnClose->addAction(ControlEvent::touchUpInside, [weak] {
         if (auto self = weak.lock()) self->dismissView();
     });
+}
+
+// Shown over the whole screen on a phone, the list turns with it: its rows are laid out at the
+// table's own frame, which takes the place the layout now gives it.
+void ContentSelectController::viewDidResize() {
+    if (isViewLoaded() && tableView) fitToLayout(view(), *tableView);
 }
 
 void ContentSelectController::viewDidLoad() {

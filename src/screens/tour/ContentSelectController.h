@@ -64,6 +64,7 @@ public:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidResize() override;
 };
 
 // How the list names a content's kind: the kind's name, and "txt" for a content without one.

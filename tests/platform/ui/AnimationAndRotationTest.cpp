@@ -90,7 +90,7 @@ TEST(Rotation, ScreensHearTheNewSizeWhileTheirViewIsStillOldThenEverythingIsLaid
     EXPECT_EQ(*log, (Log{"tour.transition 844x390 from width 390", "list.transition 844x390 from width 390"}));
     EXPECT_EQ(env->device().screenBounds, (Size{844, 390}));
     EXPECT_EQ(tour->view().frame().width(), 844);
-    EXPECT_EQ(list->view().frame().width(), 390);  // a sheet keeps its own size
+    EXPECT_EQ(list->view().frame().width(), 844);  // a sheet has the screen's size, turned too
 
     // The table itself follows through the screen's layout; a layout pass reaches the cell.
     table->setFrame(tour->view().bounds());

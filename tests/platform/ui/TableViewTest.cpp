@@ -170,6 +170,14 @@ TEST(TableRowsInSight, ReloadingFewerRowsOrGrowingTheTableKeepsRowsInSight) {
     EXPECT_EQ(rowsInSight(*t.table), "0..29");
     EXPECT_EQ(t.table->cellForRowAt({0, 3})->frame().width(), 844);
 
+    // Scrolled to its end, then made taller than its content (turned upright): the offset comes
+    // back within the content, and the rows above with it.
+    t.table->setFrame(Rect(0, 0, 390, 700));
+    ASSERT_TRUE(t.table->scrollTo({0, 1406 - 700}));
+    t.table->setFrame(Rect(0, 0, 390, 1500));
+    EXPECT_EQ(t.table->contentOffset().y, 0);
+    EXPECT_EQ(rowsInSight(*t.table), "0..29");
+
     t.table->setFrame(Rect(0, 0, 844, 0));
     EXPECT_EQ(rowsInSight(*t.table), "none") << "a table without height shows no row";
 }

@@ -18,6 +18,23 @@ PoiMap marker(std::optional<std::string> id, std::optional<std::string> title, s
 // The scenario's calls, as JavaScript string literals of the texts the screen evaluates.
 std::string call(const std::string& text) { return "harness.call(" + javaScriptStringLiteral(text) + ")"; }
 
+// Scenario lines after the map's initialisation. The browser draws next to no frames in virtual
+// time, so an animated pan would not end: the map's pans are made at once, where their animation
+// would have ended.
+constexpr const char* kPansAtOnce = R"(;
+  var panBy = map.panBy;
+  map.panBy = function (offset, options) { return panBy.call(this, offset, L.extend({}, options, { animate: false })); };)";
+
+// Runs `steps` (a scenario's body) on the phone's page initialised with `markers`, its pans made
+// at once, beside a picture "arrived.png" the steps may hand to a popup as the one it waited for.
+PageHarness::Result runWithPicture(const std::string& markers, const std::string& steps) {
+    PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
+    page.writeFile("arrived.png", makePng(300, 200, [](int, int) { return Rgba{40, 120, 200, 255}; }));
+    return page.run(R"(
+harness.scenario(async function () {
+  )" + call(worldMapInitializeCall(markers, "tiles/{z}/{x}/{y}.png", false)) + kPansAtOnce + steps + "\n});");
+}
+
 nlohmann::json runScenario(const std::string& scenario) {
     PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
     auto result = page.run(scenario);
@@ -89,6 +106,40 @@ harness.scenario(async function () {
     EXPECT_EQ(result["title"], "Old port");
 }
 
+// The keyboard reaches the markers and the open popup, which belongs to its marker (aria-owns) and
+// is a link to the tour; the map itself takes the focus too (its arrows pan it). Whatever holds the
+// focus shows a ring.
+TEST(SearchWorldMapPage, TheKeyboardReachesTheMarkersAndThePopupsLinkWithARing) {
+    auto json = worldMapMarkersJson({marker("1234", "Old port", "48.1", "-1.5")});
+    ASSERT_TRUE(json);
+    auto result = runScenario(R"(
+harness.scenario(async function () {
+  )" + call(worldMapInitializeCall(*json, "tiles/{z}/{x}/{y}.png", true)) + R"(;
+  await harness.wait(100);
+  var icon = document.querySelector('.leaflet-marker-icon');
+  var rings = { map: harness.focusRing(document.getElementById('map')), marker: harness.focusRing(icon) };
+  harness.tap(icon);
+  await harness.wait(400);
+  var owns = icon.getAttribute('aria-owns');
+  var box = owns ? document.getElementById(owns).querySelector('.tq-tour') : null;
+  if (box) { rings.box = harness.focusRing(box); }
+  var link = box ? { tabIndex: box.tabIndex, role: box.getAttribute('role') } : null;
+  map.closePopup();
+  return { rings: rings, link: link, ownsAfterClosing: icon.getAttribute('aria-owns') };
+});)");
+    ASSERT_FALSE(result.is_null());
+    EXPECT_EQ(result["link"], (nlohmann::json{{"tabIndex", 0}, {"role", "link"}})) << "the open popup belongs to its marker";
+    EXPECT_TRUE(result["ownsAfterClosing"].is_null());
+    EXPECT_EQ(result["rings"]["map"]["outline"], "solid 3px rgb(0, 122, 255)");
+    for (const char* focused : {"marker", "box"}) {
+        SCOPED_TRACE(focused);
+        const auto& ring = result["rings"][focused];
+        EXPECT_TRUE(ring["focused"]);
+        EXPECT_EQ(ring["outline"], "solid 3px rgb(255, 255, 255)");
+        EXPECT_NE(ring["shadow"].get<std::string>().find("rgb(0, 122, 255) 0px 0px 0px 6px"), std::string::npos) << ring["shadow"];
+    }
+}
+
 // A tour without a title is expected data: its popup still offers something to tap, and a real tap
 // on it opens the tour.
 TEST(SearchWorldMapPage, AMarkerWithoutATitleStillOpensItsTour) {
@@ -141,15 +192,7 @@ TEST(SearchWorldMapPage, APopupWhosePictureArrivesLateIsPannedIntoViewAgain) {
     tour.circuit_imagepath = "https://www.trelvoquest.fr/circuits/thumbHD/1234.jpg";
     auto json = worldMapMarkersJson({tour});
     ASSERT_TRUE(json);
-    PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
-    page.writeFile("arrived.png", makePng(300, 200, [](int, int) { return Rgba{40, 120, 200, 255}; }));
-    auto run = page.run(R"(
-harness.scenario(async function () {
-  )" + call(worldMapInitializeCall(*json, "tiles/{z}/{x}/{y}.png", false)) + R"(;
-  // The browser draws next to no frames in virtual time, so an animated pan would not end: the
-  // map's pans are made at once, where their animation would have ended.
-  var panBy = map.panBy;
-  map.panBy = function (offset, options) { return panBy.call(this, offset, L.extend({}, options, { animate: false })); };
+    auto run = runWithPicture(*json, R"(
   var place = map.latLngToContainerPoint([48.1, -1.5]);
   map.panBy([0, place.y - 60]);
   await harness.wait(100);
@@ -169,8 +212,7 @@ harness.scenario(async function () {
   return { tapped: tapped, opened: true, before: before, stillOpen: !!shown,
            top: shown ? shown.getBoundingClientRect().top - mapBox.top : null,
            pictureHeight: picture.getBoundingClientRect().height,
-           titleReachable: shown ? harness.reachable(shown.querySelector('.tq-title')) : false };
-});)");
+           titleReachable: shown ? harness.reachable(shown.querySelector('.tq-title')) : false };)");
     ASSERT_TRUE(run.ok) << run.failure;
     auto report = nlohmann::json::parse(run.report);
     ASSERT_FALSE(report.contains("failure")) << report.dump();
@@ -182,6 +224,67 @@ harness.scenario(async function () {
     EXPECT_GE(result["before"].get<double>(), 0) << "the popup opened inside the map";
     EXPECT_GE(result["top"].get<double>(), 0) << "the popup's top is left off the map: " << result.dump();
     EXPECT_TRUE(result["titleReachable"]);
+}
+
+// A phone's world map with a tour's popup open, turned on its side: the map is framed again for
+// its new shape with the popup whole in it; centring keeps the popup whole, and with no popup
+// open it shows every marker whole, none cut at the map's top edge.
+TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
+    PoiMap lyon = marker("9101", "Lyon", "45.7626", "4.8270");
+    lyon.circuit_imagepath = "https://www.trelvoquest.fr/circuits/thumbHD/9101.jpg";
+    auto json = worldMapMarkersJson({lyon, marker("9111", "Annecy", "45.8992", "6.1294"),
+                                     marker("9121", "Barcelona", "41.3874", "2.1686")});
+    ASSERT_TRUE(json);
+    auto run = runWithPicture(*json, R"(
+  var mapBox = document.getElementById('map');
+  function whole(element) {
+    if (!element) { return false; }
+    var box = element.getBoundingClientRect(), room = mapBox.getBoundingClientRect();
+    return box.top >= room.top - 0.5 && box.left >= room.left - 0.5 && box.bottom <= room.bottom + 0.5 &&
+           box.right <= room.right + 0.5;
+  }
+  function lyonIcon() { return document.querySelector('.leaflet-marker-icon[title="Lyon"]'); }
+  function popup() { return document.querySelector('.leaflet-popup'); }
+  // Close enough to tell the markers apart, Lyon low on the upright phone's map.
+  map.setView([50.4, 4.8], 6, { animate: false });
+  await harness.wait(100);
+  var tapped = harness.tap(lyonIcon());
+  await harness.wait(500);
+  var picture = document.querySelector('.leaflet-popup .tq-tour img');
+  if (!picture) { return { tapped: tapped, opened: false }; }
+  await new Promise(function (arrived) {
+    picture.addEventListener('load', arrived);
+    picture.src = 'arrived.png';
+  });
+  await harness.wait(500);
+  // The turn: the map takes the phone's other shape.
+  mapBox.style.right = 'auto';
+  mapBox.style.bottom = 'auto';
+  mapBox.style.width = '844px';
+  mapBox.style.height = '390px';
+  window.dispatchEvent(new Event('resize'));
+  await harness.wait(1000);
+  var turned = { popup: whole(popup()), marker: whole(lyonIcon()) };
+  )" + call("centerMap();") + R"(;
+  await harness.wait(1000);
+  var centred = { popup: whole(popup()), marker: whole(lyonIcon()) };
+  map.closePopup();
+  )" + call("centerMap();") + R"(;
+  await harness.wait(1000);
+  var icons = document.querySelectorAll('.leaflet-marker-icon');
+  return { tapped: tapped, opened: true, turned: turned, centred: centred,
+           markers: Array.prototype.map.call(icons, function (icon) { return icon.title + ' ' + whole(icon); }) };)");
+    ASSERT_TRUE(run.ok) << run.failure;
+    auto report = nlohmann::json::parse(run.report);
+    ASSERT_FALSE(report.contains("failure")) << report.dump();
+    EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
+    const auto& result = report["result"];
+    ASSERT_TRUE(result["tapped"]);
+    ASSERT_TRUE(result["opened"]);
+    EXPECT_EQ(result["turned"], nlohmann::json::parse(R"({"popup": true, "marker": true})")) << "after the turn";
+    EXPECT_EQ(result["centred"], nlohmann::json::parse(R"({"popup": true, "marker": true})")) << "after centring";
+    EXPECT_EQ(result["markers"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"}))
+        << "centred with no popup open";
 }
 
 TEST(SearchWorldMapPage, ShowsRemovesAndCentresOnThePosition) {

@@ -136,6 +136,22 @@ TEST_F(SearchWorldMapTest, PageRequestsOpenTheirTour) {
     }
 }
 
+// The world map lists the service's tours: one opened from it is fetched from the service, even
+// when the list of stored tours was the last list shown (the search screen opens from there too).
+TEST_F(SearchWorldMapTest, ATourOpenedFromTheMapIsTheServicesAfterTheStoredToursList) {
+    auto screen = openMap();
+    env.settle();
+    app().isMyTour = true;
+    network().currentTour = nullptr;
+    screen->webView->driver().tapLink("js-frame:77");
+    env.settle();
+    auto tourScreen = topAs<TourDetailController>();
+    ASSERT_TRUE(tourScreen);
+    EXPECT_FALSE(tourScreen->presentedViewController()) << "an alert says the tour cannot be shown";
+    ASSERT_TRUE(network().currentTour) << "the tour was not fetched";
+    EXPECT_FALSE(app().isMyTour);
+}
+
 TEST_F(SearchWorldMapTest, OtherAddressesLoadInThePage) {
     auto screen = openMap();
     env.settle();

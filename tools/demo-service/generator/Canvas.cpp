@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
-#include <stb/stb_easy_font.h>
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include "LatinText.h"
 
 namespace tq::samples {
 namespace {
@@ -15,26 +21,60 @@ void appendBytes(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
-// The Latin-1 and Latin Extended-A letters the sample texts use, without their accents.
-char foldedLetter(unsigned codepoint) {
-    static const struct {
-        unsigned from, to;
-        const char* letters;
-    } ranges[] = {
-        {0xC0, 0xFF, "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"},
-    };
-    for (const auto& range : ranges) {
-        if (codepoint >= range.from && codepoint <= range.to) return range.letters[codepoint - range.from];
-    }
-    if (codepoint == 0x2019 || codepoint == 0x2018) return '\'';
-    if (codepoint == 0xAB || codepoint == 0xBB || codepoint == 0x201C || codepoint == 0x201D) return '"';
-    if (codepoint == 0x2013 || codepoint == 0x2014) return '-';
-    if (codepoint == 0xA0 || codepoint == 0x202F) return ' ';
-    return '?';
-}
-
-// stb_easy_font's letters, descenders included, stand within 10 units of a 12-unit line.
+// A line of text is 12 units high, and its letters, accents and descenders included, stand within
+// its first 10 (the measures of the 7-pixel font the sizes are given in).
 constexpr double kLineHeight = 12, kGlyphHeight = 10;
+
+// The captions' font, read once from the file the build found: the same file gives the same pixels.
+class CaptionFont {
+public:
+    CaptionFont() {
+        std::ifstream in(TQ_CAPTION_FONT, std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), {});
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes_.data());
+        if (bytes_.empty() || !stbtt_InitFont(&info_, data, stbtt_GetFontOffsetForIndex(data, 0))) {
+            throw std::runtime_error(std::string("cannot read the captions' font ") + TQ_CAPTION_FONT);
+        }
+        int lineGap = 0, left = 0, bottom = 0, right = 0;
+        stbtt_GetFontVMetrics(&info_, &ascent_, &descent_, &lineGap);
+        stbtt_GetCodepointBox(&info_, 'H', &left, &bottom, &right, &capitalHeight_);
+    }
+
+    const stbtt_fontinfo& info() const { return info_; }
+    // Pixels per font unit for letters `scale` times the size of the 7-pixel font.
+    double pixelsPerUnit(double scale) const { return kGlyphHeight * scale / (ascent_ - descent_); }
+    // The baseline's distance below the top of a line.
+    double baseline(double scale) const { return ascent_ * pixelsPerUnit(scale); }
+    double capitalHeight(double scale) const { return capitalHeight_ * pixelsPerUnit(scale); }
+
+    // Calls `draw(glyph, pen)` for each letter of the text, `pen` its origin's distance from the
+    // text's start in font units (kerning included); returns the text's advance in font units.
+    template <class Draw>
+    double layOut(std::string_view utf8, Draw&& draw) const {
+        double pen = 0;
+        int previous = 0;
+        for (char32_t c : tq::demo::codepointsOf(utf8)) {
+            const int glyph = stbtt_FindGlyphIndex(&info_, static_cast<int>(c));
+            if (previous) pen += stbtt_GetGlyphKernAdvance(&info_, previous, glyph);
+            draw(glyph, pen);
+            int advance = 0, bearing = 0;
+            stbtt_GetGlyphHMetrics(&info_, glyph, &advance, &bearing);
+            pen += advance;
+            previous = glyph;
+        }
+        return pen;
+    }
+
+private:
+    std::string bytes_;
+    stbtt_fontinfo info_{};
+    int ascent_ = 0, descent_ = 0, capitalHeight_ = 0;
+};
+
+const CaptionFont& captionFont() {
+    static const CaptionFont font;
+    return font;
+}
 
 }  // namespace
 
@@ -43,30 +83,6 @@ Colour Colour::mixed(Colour other, double t) const {
         return static_cast<std::uint8_t>(std::lround(a + (b - a) * std::clamp(t, 0.0, 1.0)));
     };
     return {mix(r, other.r), mix(g, other.g), mix(b, other.b)};
-}
-
-std::string asciiFolded(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-            ++i;
-            continue;
-        }
-        int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-        unsigned codepoint = byte & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) {
-            codepoint = (codepoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        if (codepoint == 0x152 || codepoint == 0x153) {
-            out += codepoint == 0x152 ? "OE" : "oe";  // the ligature written as its two letters
-        } else {
-            out += foldedLetter(codepoint);
-        }
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
 }
 
 Canvas::Canvas(int width, int height, Colour background)
@@ -137,21 +153,41 @@ void Canvas::line(double x0, double y0, double x1, double y1, double thickness, 
     }
 }
 
+void requireCaptionFont() { captionFont(); }
+
 void Canvas::text(double x, double y, std::string_view utf8, double scale, Colour colour) {
-    std::string ascii = asciiFolded(utf8);
-    std::vector<char> buffer(ascii.size() * 300 + 64);
-    int quads = stb_easy_font_print(0, 0, ascii.data(), nullptr, buffer.data(), static_cast<int>(buffer.size()));
-    const auto* vertices = reinterpret_cast<const float*>(buffer.data());
-    for (int q = 0; q < quads; ++q) {
-        const float* v = vertices + q * 16;  // four vertices of x, y, z and a colour
-        double qx0 = v[0], qy0 = v[1], qx1 = v[8], qy1 = v[9];
-        fillRect(x + qx0 * scale, y + qy0 * scale, (qx1 - qx0) * scale, (qy1 - qy0) * scale, colour);
-    }
+    const CaptionFont& font = captionFont();
+    const double unit = font.pixelsPerUnit(scale);
+    const double baseline = y + font.baseline(scale);
+    const double row = std::floor(baseline);
+    std::vector<unsigned char> coverage;
+    font.layOut(utf8, [&](int glyph, double pen) {
+        // Each letter drawn at its exact place: whole pixels plus the shift left over.
+        const double origin = x + pen * unit, column = std::floor(origin);
+        const float shiftX = static_cast<float>(origin - column), shiftY = static_cast<float>(baseline - row);
+        const auto pixels = static_cast<float>(unit);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBoxSubpixel(&font.info(), glyph, pixels, pixels, shiftX, shiftY, &x0, &y0, &x1, &y1);
+        const int w = x1 - x0, h = y1 - y0;
+        if (w <= 0 || h <= 0) return;
+        coverage.assign(static_cast<std::size_t>(w) * h, 0);
+        stbtt_MakeGlyphBitmapSubpixel(&font.info(), coverage.data(), w, h, w, pixels, pixels, shiftX, shiftY, glyph);
+        for (int j = 0; j < h; ++j) {
+            for (int i = 0; i < w; ++i) {
+                blendPixel(int(column) + x0 + i, int(row) + y0 + j, colour, coverage[std::size_t(j) * w + i] / 255.0);
+            }
+        }
+    });
+}
+
+void Canvas::centredText(double cx, double cy, std::string_view utf8, double scale, Colour colour) {
+    const CaptionFont& font = captionFont();
+    text(cx - textWidth(utf8, scale) / 2, cy - font.baseline(scale) + font.capitalHeight(scale) / 2, utf8, scale, colour);
 }
 
 double Canvas::textWidth(std::string_view utf8, double scale) const {
-    std::string ascii = asciiFolded(utf8);
-    return stb_easy_font_width(ascii.data()) * scale;
+    const CaptionFont& font = captionFont();
+    return font.layOut(utf8, [](int, double) {}) * font.pixelsPerUnit(scale);
 }
 
 std::vector<std::string> Canvas::lines(std::string_view utf8, double scale, double maxWidth) const {

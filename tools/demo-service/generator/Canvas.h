@@ -12,8 +12,9 @@ struct Colour {
     Colour mixed(Colour other, double t) const;
 };
 
-// An RGB picture drawn with a few shapes and text; nothing is read from outside, so the same
-// calls give the same bytes.
+// An RGB picture drawn with a few shapes and text. Its texts are drawn in DejaVu Sans, which has
+// the accented letters of every sample language; nothing else is read from outside, so the same
+// calls with the same font file give the same bytes.
 class Canvas {
 public:
     Canvas(int width, int height, Colour background);
@@ -27,9 +28,11 @@ public:
     void fillCircle(double cx, double cy, double radius, Colour colour);
     void fillEllipse(double cx, double cy, double rx, double ry, Colour colour);
     void line(double x0, double y0, double x1, double y1, double thickness, Colour colour);
-    // Text at (x, y), its top left corner, with letters `scale` times the size of a 7-pixel font.
-    // Letters outside ASCII are written without their accents.
+    // Text at (x, y), its top left corner, with letters `scale` times the size of a 7-pixel font:
+    // a line is 12 times `scale` high, its letters within the first 10.
     void text(double x, double y, std::string_view utf8, double scale, Colour colour);
+    // One line of text centred on (cx, cy): across by its width, up and down by a capital's height.
+    void centredText(double cx, double cy, std::string_view utf8, double scale, Colour colour);
     double textWidth(std::string_view utf8, double scale) const;
     // The text broken into lines no wider than `maxWidth`, each centred in that width when asked;
     // returns the height used.
@@ -54,7 +57,8 @@ private:
     std::vector<std::uint8_t> pixels_;
 };
 
-// ASCII only: accented Latin letters lose their accents, other characters become "?".
-std::string asciiFolded(std::string_view utf8);
+// Reads the captions' font, which drawing a text needs; throws std::runtime_error naming the
+// font's file when it cannot be read. Call it before drawing on several threads.
+void requireCaptionFont();
 
 }  // namespace tq::samples

@@ -53,7 +53,7 @@ Canvas drawTile(const std::vector<MapPoint>& points, int z, int tx, int ty, cons
         auto [x, y] = at(points[i]);
         tile.fillCircle(x, y, z >= 15 ? 11 : 7, {255, 255, 255});
         tile.fillCircle(x, y, z >= 15 ? 9 : 5, style.route);
-        if (z >= 15) tile.text(x - 4, y - 6, std::to_string(i + 1), 2, {255, 255, 255});
+        if (z >= 15) tile.centredText(x, y, std::to_string(i + 1), 2, {255, 255, 255});
     }
     tile.text(6, kTile - 14, std::to_string(z) + "/" + std::to_string(tx) + "/" + std::to_string(ty), 1,
               gridColour.mixed({0, 0, 0}, 0.3));

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Canvas.h"
+#include "LatinText.h"
 #include "SampleMedia.h"
 #include "SamplePictures.h"
 #include "TileMaps.h"
@@ -52,7 +53,7 @@ Colour colourOf(const ordered_json& group) {
 
 std::string slugOf(const std::string& title) {
     std::string slug;
-    for (char c : asciiFolded(title)) {
+    for (char c : tq::demo::latinFolded(title)) {
         if (std::isalnum(static_cast<unsigned char>(c))) {
             slug += char(std::tolower(static_cast<unsigned char>(c)));
         } else if (!slug.empty() && slug.back() != '-') {
@@ -73,6 +74,12 @@ const std::map<std::string, std::map<std::string, std::string>> kWords = {
 };
 
 std::string word(const std::string& key, const std::string& language) { return kWords.at(key).at(language); }
+
+// A content's title: what it is, then the point's name. French sets a space before the colon;
+// English and Spanish do not.
+std::string contentTitle(const std::string& key, const std::string& language, const std::string& name) {
+    return word(key, language) + (language == "fr" ? " : " : ": ") + name;
+}
 
 // ---- Pictures ----
 
@@ -178,7 +185,7 @@ struct Generator {
                           writeBytes(out.media() / thumb, picture.scaledTo(320, 213).jpeg());
                 return ok ? std::string() : "cannot write " + file;
             });
-            return contentRecord(id, owner, 2, "img", word("img", language) + " : " + name, "<p>" + caption + "</p>",
+            return contentRecord(id, owner, 2, "img", contentTitle("img", language, name), "<p>" + caption + "</p>",
                                  language,
                                  metadata({{"status", 1}, {"width", 1600}, {"height", 1066}, {"size", 0.2},
                                            {"filePath", mediaUrl("https", file)},
@@ -208,7 +215,7 @@ struct Generator {
             still.paragraph(24, 24, name, 3, 432, {255, 255, 255});
             return writeBytes(out.media() / thumb, still.jpeg()) ? std::string() : "cannot write " + thumb;
         });
-        return contentRecord(id, owner, 2, "video", word("video", language) + " : " + name, word("credit", language),
+        return contentRecord(id, owner, 2, "video", contentTitle("video", language, name), word("credit", language),
                              language,
                              metadata({{"status", 1}, {"width", 480}, {"height", 270}, {"duration", 3}, {"size", 0.2},
                                        {"filePath", mediaUrl("http", file)},
@@ -238,7 +245,7 @@ struct Generator {
             return std::string();
         });
         // The duration is filled in once the narration exists (see finishNarrations).
-        contents.push_back(contentRecord(audioId, owner, 3, "audio", word("narration", language) + " : " + name,
+        contents.push_back(contentRecord(audioId, owner, 3, "audio", contentTitle("narration", language, name),
                                          word("credit", language), language, audioFile));
         ordered_json record = {
             {"city", city(group.at("city")).at(language)},
@@ -479,6 +486,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGPIPE, SIG_IGN);  // an encoder that fails reports through its status, not a signal
     try {
+        requireCaptionFont();
         Generator generator;
         std::ifstream in(argv[1]);
         generator.source = ordered_json::parse(in);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "SearchKeyword.h"
 #include "product/ProductSites.h"
 
 namespace tq::demo {
@@ -29,40 +30,6 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2) {
     double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
                std::cos(lat1 * kRadians) * std::cos(lat2 * kRadians) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return 6371.0 * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
-}
-
-// Lower case, accents and case folded for the letters the sample texts use.
-std::string folded(const std::string& text) {
-    static const std::pair<const char*, char> accents[] = {
-        {"à", 'a'}, {"â", 'a'}, {"á", 'a'}, {"ç", 'c'}, {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"ë", 'e'},
-        {"í", 'i'}, {"î", 'i'}, {"ï", 'i'}, {"ñ", 'n'}, {"ó", 'o'}, {"ô", 'o'}, {"ò", 'o'}, {"ú", 'u'},
-        {"ù", 'u'}, {"û", 'u'}, {"ü", 'u'}, {"À", 'a'}, {"É", 'e'}, {"È", 'e'}, {"Ç", 'c'}, {"œ", 'o'},
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        bool replaced = false;
-        for (const auto& [accented, plain] : accents) {
-            std::size_t n = std::char_traits<char>::length(accented);
-            if (text.compare(i, n, accented) == 0) {
-                out += plain;
-                i += n;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) out += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i++])));
-    }
-    return out;
-}
-
-bool containsWord(const std::string& haystack, const std::string& word) {
-    for (std::size_t at = haystack.find(word); at != std::string::npos; at = haystack.find(word, at + 1)) {
-        bool startsWord = at == 0 || !std::isalnum(static_cast<unsigned char>(haystack[at - 1]));
-        std::size_t end = at + word.size();
-        bool endsWord = end == haystack.size() || !std::isalnum(static_cast<unsigned char>(haystack[end]));
-        if (startsWord && endsWord) return true;
-    }
-    return false;
 }
 
 std::string text(const Json& object, const char* key) {
@@ -279,12 +246,12 @@ std::optional<std::string> DemoCatalogue::searchOperation(const std::string& op,
         return language == "all" || language == "fr" || language == "en" || language == "es";
     };
     if (op == "searchCircuitByKeywordsCity" && args.size() == 2 && validLanguage(args[1])) {
-        std::string keyword = folded(args[0]);
+        const auto keyword = SearchKeyword::fromSegment(args[0]);
         std::vector<const TourEntry*> list;
         for (const auto& tour : tours_) {
             bool city = false;
             for (const char* key : {"city_name_fr", "city_name_en", "city_name_es"}) {
-                city = city || (!keyword.empty() && folded(text(tour.full, key)).find(keyword) != std::string::npos);
+                city = city || keyword.within(text(tour.full, key));
             }
             if (city && languageMatches(tour, args[1])) list.push_back(&tour);
         }
@@ -292,15 +259,13 @@ std::optional<std::string> DemoCatalogue::searchOperation(const std::string& op,
     }
     if (op == "searchCircuitByKeywords" && args.size() == 3 && (args[0] == "exact" || args[0] == "title_description") &&
         validLanguage(args[2])) {
-        std::string keyword = folded(args[1]);
+        const auto keyword = SearchKeyword::fromSegment(args[1]);
         std::vector<const TourEntry*> list;
         for (const auto& tour : tours_) {
-            if (keyword.empty() || !languageMatches(tour, args[2])) continue;
-            std::string title = folded(text(tour.full, "title"));
-            bool found = args[0] == "exact"
-                             ? containsWord(title, keyword)
-                             : title.find(keyword) != std::string::npos ||
-                                   folded(text(tour.full, "description")).find(keyword) != std::string::npos;
+            if (!languageMatches(tour, args[2])) continue;
+            const std::string title = text(tour.full, "title");
+            bool found = args[0] == "exact" ? keyword.wholeWordsIn(title)
+                                            : keyword.within(title) || keyword.within(text(tour.full, "description"));
             if (found) list.push_back(&tour);
         }
         return tourList(list, std::nullopt);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "PageFocusScript.h"
+
 #include "platform/web/UserContentController.h"
 #include "platform/web/WebView.h"
 
@@ -107,6 +109,9 @@ WebKitNetworkSession* WebKitShared::session() {
 // ---- Values
 
 namespace {
+
+// The script world of the window's own scripts in pages: the pages' scripts never see them.
+constexpr const char* kKeyboardWorld = "tq-keyboard";
 
 ScriptValue scriptValueOf(JSCValue* value) {
     if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return std::monostate{};
@@ -216,6 +221,13 @@ void WebKitWebViewBackend::ensureView() {
                                          shared_->session(), "user-content-manager", content_, "settings", settings_,
                                          nullptr));
     g_object_ref_sink(view_);
+    // A page that does not style its focus shows it with an outline a person sees at a glance
+    // (the engine's own is faint); the pages' own styles come first.
+    WebKitUserStyleSheet* focus = webkit_user_style_sheet_new(
+        ":focus-visible { outline: 3px solid #007aff; outline-offset: 2px; }", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content_, focus);
+    webkit_user_style_sheet_unref(focus);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -244,6 +256,11 @@ void WebKitWebViewBackend::syncConfiguration() {
         webkit_user_content_manager_add_script(content_, user);
         webkit_user_script_unref(user);
     }
+    WebKitUserScript* keyboard = webkit_user_script_new_for_world(
+        kPageFocusScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kKeyboardWorld,
+        nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, keyboard);
+    webkit_user_script_unref(keyboard);
     for (const auto& name : controller->handlerNames()) {
         if (registered_.count(name)) continue;
         if (!webkit_user_content_manager_register_script_message_handler(content_, name.c_str(), nullptr)) continue;
@@ -443,32 +460,51 @@ namespace {
 
 struct ScriptCall {
     std::weak_ptr<WebKitWebViewBackend*> backend;
-    std::size_t index;
+    std::function<void(JSCValue*, const GError*)> answered;
 };
 
 }  // namespace
 
-void WebKitWebViewBackend::evaluateScript(std::size_t index, const std::string& source) {
+// Runs `source` in the page's script world, or in `world`; `answered` gets its value or its error,
+// unless the backend is gone or the call was cancelled with it.
+void WebKitWebViewBackend::evaluate(const std::string& source, const char* world,
+                                    std::function<void(JSCValue*, const GError*)> answered) {
     ensureView();
-    auto* call = new ScriptCall{self_, index};
     webkit_web_view_evaluate_javascript(
-        view_, source.c_str(), static_cast<gssize>(source.size()), nullptr, nullptr, cancellable_,
+        view_, source.c_str(), static_cast<gssize>(source.size()), world, nullptr, cancellable_,
         [](GObject* object, GAsyncResult* result, gpointer data) {
             std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
             auto cell = call->backend.lock();
-            if (cell && *cell && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                ScriptAnswer answer =
-                    error ? ScriptAnswer::withError(WebError{webErrors::scriptDomain, webErrors::javaScriptExceptionOccurred,
-                                                             error->message ? error->message : "script error"})
-                          : ScriptAnswer::withValue(scriptValueOf(value));
-                (*cell)->host_.scriptAnswered(call->index, std::move(answer));
-            }
+            if (cell && *cell && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) call->answered(value, error);
             if (value) g_object_unref(value);
             g_clear_error(&error);
         },
-        call);
+        new ScriptCall{self_, std::move(answered)});
+}
+
+void WebKitWebViewBackend::evaluateScript(std::size_t index, const std::string& source) {
+    evaluate(source, nullptr, [this, index](JSCValue* value, const GError* error) {
+        ScriptAnswer answer =
+            error ? ScriptAnswer::withError(WebError{webErrors::scriptDomain, webErrors::javaScriptExceptionOccurred,
+                                                     error->message ? error->message : "script error"})
+                  : ScriptAnswer::withValue(scriptValueOf(value));
+        host_.scriptAnswered(index, std::move(answer));
+    });
+}
+
+// ---- The keyboard
+
+void WebKitWebViewBackend::movePageFocus(Step step, std::function<void(bool inside)> done) {
+    const char* call = step == Step::first  ? "tqPageFocus.move('first')"
+                       : step == Step::last ? "tqPageFocus.move('last')"
+                       : step == Step::next ? "tqPageFocus.move('next')"
+                                            : "tqPageFocus.move('previous')";
+    // A page still loading, or gone with its web process, has no script to answer: no control.
+    evaluate(call, kKeyboardWorld, [done = std::move(done)](JSCValue* value, const GError* error) {
+        done(!error && scriptValueOf(value) == ScriptValue(std::string("inside")));
+    });
 }
 
 // ---- Panels

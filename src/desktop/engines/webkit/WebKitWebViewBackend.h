@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/FocusablePage.h"
 #include "desktop/NativeWidget.h"
 #include "desktop/engines/webkit/WebKitModule.h"
 #include "platform/web/WebViewBackend.h"
@@ -42,8 +44,9 @@ private:
 // passed the policy and go ahead; a server's redirect of one is held for the policy in the same way.
 // WebKitGTK does not say which frame navigates: a frame's navigation inside the page goes through
 // the policy as the page's own does. The WebKitWebView widget is made on first need and embedded by
-// the window through nativeWidget().
-class WebKitWebViewBackend : public WebViewBackend, public NativeWidgetProvider {
+// the window through nativeWidget(). The keyboard moves through the page's controls with a script
+// of the window's own (page-focus.js), in a script world the page cannot see.
+class WebKitWebViewBackend : public WebViewBackend, public NativeWidgetProvider, public FocusablePage {
 public:
     WebKitWebViewBackend(Host& host, const WebViewConfiguration& configuration, std::shared_ptr<WebKitShared> shared);
     ~WebKitWebViewBackend() override;
@@ -56,12 +59,14 @@ public:
     void evaluateScript(std::size_t index, const std::string& source) override;
 
     GtkWidget* nativeWidget() override;
+    void movePageFocus(Step step, std::function<void(bool inside)> done) override;
     // The widget, when it has been made (tests read it).
     WebKitWebView* webView() const { return view_; }
 
 private:
     struct HandlerLink;
     void ensureView();
+    void evaluate(const std::string& source, const char* world, std::function<void(JSCValue*, const GError*)> answered);
     void syncConfiguration();
     void release(WebKitPolicyDecision* decision, bool use);
     WebKitPolicyDecision* takeDecision(int navigation);
