@@ -45,8 +45,13 @@ button.tq-bar-button { padding: 2px 8px; min-height: 0; border: none; background
                           padding: 0 18px; }
 popover#tq-swipe-actions > contents { padding: 0; border: none; border-radius: 0; box-shadow: none; }
 tqview { color: black; }
-tqview:focus:focus-visible, button:focus:focus-visible, switch:focus:focus-visible, scale:focus:focus-visible,
+button:focus:focus-visible, switch:focus:focus-visible, scale:focus:focus-visible,
 entry:focus-within { outline: 2px solid #007aff; outline-offset: -2px; }
+tqview button:focus:focus-visible, tqview switch:focus:focus-visible, tqview scale:focus:focus-visible,
+tqview entry:focus-within { outline: none; }
+.tq-player-controls button:focus:focus-visible, .tq-player-controls scale:focus:focus-visible { outline-color: white; }
+button.suggested-action:focus:focus-visible, button.destructive-action:focus:focus-visible {
+  outline: 2px solid white; outline-offset: -5px; box-shadow: 0 0 0 2px #007aff; }
 button, switch, scale, entry { transition: none; }
 )css";
 
@@ -168,6 +173,7 @@ void DesktopWindow::flush() {
 }
 
 void DesktopWindow::rotate() {
+    focus_->keepAcrossTurn();
     auto& device = env_.device();
     UiApplication::shared().rotate(device.isLandscape() ? DeviceOrientation::portrait : DeviceOrientation::landscapeRight);
     flush();
@@ -183,13 +189,33 @@ bool DesktopWindow::goBack() {
     auto shown = nav ? nav->topViewController() : tree_->topPresentedViewController();
     // A screen may close something of its own first (a panel over a map).
     if (shown && shown->accessibilityPerformEscape()) return true;
-    if (nav && nav->tapBackButton()) return true;
+    auto leave = wayBack();
+    return leave && leave();
+}
+
+std::function<bool()> DesktopWindow::wayBack() const {
+    auto* nav = visibleNavigation(*tree_);
+    if (nav && nav->isBackButtonShown()) {
+        return [weak = nav->weak_from_this()] {
+            auto held = std::dynamic_pointer_cast<NavigationController>(weak.lock());
+            return held && held->tapBackButton();
+        };
+    }
+    // An item in the back button's place (a screen's close button) is the way back.
+    auto shown = nav ? nav->topViewController() : tree_->topPresentedViewController();
+    const auto* item = shown ? &shown->navigationItem() : nullptr;
+    auto leading = item && !item->leftItemsSupplementBackButton() ? item->leftBarButtonItem() : nullptr;
+    if (leading && leading->isEnabled() && !leading->isHidden() && leading->hasAction()) {
+        return [leading] { return leading->tap(); };
+    }
     // A screen presented over the others, with no screen of its own to go back to, is closed as
     // its own dismissal closes it.
     auto top = tree_->topPresentedViewController();
-    if (!top || !top->presentingViewController()) return false;
-    top->dismiss(true);
-    return true;
+    if (!top || !top->presentingViewController()) return {};
+    return [top] {
+        top->dismiss(true);
+        return true;
+    };
 }
 
 }  // namespace tq::desktop

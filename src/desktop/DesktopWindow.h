@@ -66,6 +66,9 @@ public:
     void close();
     // Escape: cancels the dialog shown, else goes back one screen.
     bool goBack();
+    // How Escape leaves the screen on top, once its own panels are closed: the back button, the
+    // item standing in its place, or the screen's dismissal; empty when there is nowhere to go.
+    std::function<bool()> wayBack() const;
 
 private:
     Environment& env_;

@@ -2,6 +2,8 @@
 
 #include "desktop/ArrangementLayout.h"
 
+#include <utility>
+
 struct _TqViewWidget {
     GtkWidget parent_instance;
     tq::desktop::ViewWidgetState* state;
@@ -29,6 +31,42 @@ void viewWidgetDispose(GObject* object) {
 void viewWidgetFinalize(GObject* object) {
     delete TQ_VIEW_WIDGET(object)->state;
     G_OBJECT_CLASS(tq_view_widget_parent_class)->finalize(object);
+}
+
+// The control whose focus ring a view widget draws: the widget with the keyboard focus, or the GTK
+// control holding it (an entry holds its text), when no view widget nearer to it holds it; only
+// while the window marks the focus (Tab moved it). KeyboardFocus has the view widget drawn again
+// when that changes.
+GtkWidget* ringedControl(GtkWidget* widget) {
+    GtkRoot* root = gtk_widget_get_root(widget);
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    if (!focus || (focus != widget && !gtk_widget_is_ancestor(focus, widget))) return nullptr;
+    if (!(gtk_widget_get_state_flags(focus) & GTK_STATE_FLAG_FOCUS_VISIBLE)) return nullptr;
+    GtkWidget* ringed = focus;
+    for (GtkWidget* w = focus; w != widget; w = gtk_widget_get_parent(w)) {
+        if (TQ_IS_VIEW_WIDGET(w)) return nullptr;
+        if (GTK_IS_BUTTON(w) || GTK_IS_RANGE(w) || GTK_IS_SWITCH(w) || GTK_IS_ENTRY(w)) ringed = w;
+    }
+    return ringed;
+}
+
+// The keyboard's focus ring round `ringed`, over everything the view widget draws: a deep blue line
+// outside a white one, so that one of them stands out of any colour, light, mid or dark, and the
+// blue of a button's included.
+void snapshotFocusRing(GtkWidget* widget, GtkWidget* ringed, GtkSnapshot* snapshot) {
+    graphene_rect_t at;
+    if (!gtk_widget_compute_bounds(ringed, widget, &at) || at.size.width < 8 || at.size.height < 8) return;
+    constexpr float kLine = 2;
+    const GdkRGBA blue{0x0a / 255.0f, 0x3d / 255.0f, 0x91 / 255.0f, 1}, white{1, 1, 1, 1};
+    for (const auto& [inset, color] : {std::pair{0.0f, blue}, std::pair{kLine, white}}) {
+        graphene_rect_t line;
+        graphene_rect_inset_r(&at, inset, inset, &line);
+        GskRoundedRect ring;
+        gsk_rounded_rect_init_from_rect(&ring, &line, 0);
+        const float widths[4] = {kLine, kLine, kLine, kLine};
+        const GdkRGBA colors[4] = {color, color, color, color};
+        gtk_snapshot_append_border(snapshot, &ring, widths, colors);
+    }
 }
 
 void viewWidgetSnapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
@@ -62,6 +100,7 @@ void viewWidgetSnapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
         const GdkRGBA colors[4] = {color, color, color, color};
         gtk_snapshot_append_border(snapshot, &outline, widths, colors);
     }
+    if (GtkWidget* ringed = ringedControl(widget)) snapshotFocusRing(widget, ringed, snapshot);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 //   4. `pictureFaults`: pictures are drawn at their file's proportions;
 //   5. `scrollFaults`: a scrolling list or screen scrolled to its end shows its last row whole;
 //   6. `turnFaults`: a screen that was under another during a turn is laid out as one laid out
-//      fresh at the new orientation.
+//      fresh at the new orientation;
+//   7. keyboard reach (KeyboardReach.h): Tab reaches what a click reaches, outlined, kept by a turn.
 // Checks 2 to 5 look at what a person can reach now: the dialog shown, else the screen on top
 // (with its navigation bar), and the keyboard's toolbar.
 
@@ -198,8 +199,9 @@ inline Pixels pixelsOfPng(const std::filesystem::path& png) {
 }
 
 // The widget drawn alone on nothing, at its size with its padding and border (a pixel a point):
-// what it covers is opaque where alpha is full.
-inline Pixels renderAlone(GtkWidget* widget) {
+// what it covers is opaque where alpha is full. `part` (in the widget's coordinates) draws only
+// that part of it.
+inline Pixels renderAlone(GtkWidget* widget, std::optional<graphene_rect_t> part = std::nullopt) {
     GtkNative* native = gtk_widget_get_native(widget);
     if (!native || !gtk_native_get_renderer(native)) return {};
     GdkPaintable* paintable = gtk_widget_paintable_new(widget);
@@ -213,7 +215,7 @@ inline Pixels renderAlone(GtkWidget* widget) {
     g_object_unref(paintable);
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     if (!node) return {};
-    const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+    const graphene_rect_t viewport = part.value_or(GRAPHENE_RECT_INIT(0, 0, float(width), float(height)));
     GdkTexture* texture = gsk_renderer_render_texture(gtk_native_get_renderer(native), node, &viewport);
     gsk_render_node_unref(node);
     Pixels p = pixelsOf(texture);
@@ -383,6 +385,14 @@ inline bool isBar(const View& view) {
            view.identifier() == "statusBarStrip";
 }
 
+// Whether `view`, drawn by `widget`, is a control a person can press now: enabled, taking touches,
+// drawn, and a target for the pointer. The pointer's checks and the keyboard's share this.
+inline bool takesTouches(const View& view, GtkWidget* widget) {
+    auto* control = dynamic_cast<const Control*>(&view);
+    return control && control->isEnabled() && view.isInteractiveInTree() && drawnOpacity(widget) >= 0.01 &&
+           gtk_widget_get_can_target(widget);
+}
+
 // Whether a click somewhere on `area` (its middle, or a point near a corner) reaches `widget`.
 inline bool reachedAnywhere(GtkWidget* widget, GtkWidget* stage, const Area& area) {
     const double inset = std::min(4.0, std::min(area.width, area.height) / 4);
@@ -429,11 +439,7 @@ inline std::vector<Fault> controlFaults(desktop::DesktopWindow& window, GtkWidge
         if (std::string(gtk_widget_get_name(w)) == "tq-keyboard-accessory") bars.push_back({"keyboard toolbar", areaOf(w, stage)});
         TouchTarget t;
         if (view) {
-            auto* control = dynamic_cast<Control*>(view.get());
-            if (!control || !control->isEnabled() || !view->isInteractiveInTree() || drawnOpacity(w) < 0.01 ||
-                !gtk_widget_get_can_target(w)) {
-                continue;
-            }
+            if (!takesTouches(*view, w)) continue;
             t.name = viewName(*view);
         } else if (GTK_IS_BUTTON(w) && gtk_widget_is_sensitive(w) && !owningView(mirror, w)) {
             t.name = std::string("button \"") + (gtk_button_get_label(GTK_BUTTON(w)) ? gtk_button_get_label(GTK_BUTTON(w)) : "") + "\"";

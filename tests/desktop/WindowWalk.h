@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DesktopFixture.h"
+#include "KeyboardReach.h"
 #include "KnownFaults.h"
 #include "LayerOpacity.h"
 #include "LayoutChecks.h"
@@ -107,11 +108,12 @@ public:
         add(textFaults(*app_.desktop, stage, shot));
         add(controlFaults(*app_.desktop, stage));
         add(pictureFaults(*app_.desktop, stage));
-        // Last: it scrolls (and scrolls back).
+        // Last: they scroll, move the focus and turn the device (and put them back).
         add(scrollFaults(*app_.desktop, [this] { app_.turn(); }));
         add(pointerReachFaults(app_));
         // Turns the device there and back.
         add(listTurnFaults(*app_.desktop, [this] { turnDevice(); }, [this] { app_.turn(); }));
+        add(keyboard_.faults());
         ledger_.record(caseName, faults, describeLayout(mirror, screen));
         return png;
     }
@@ -153,6 +155,7 @@ private:
     FaultLedger ledger_;
     std::vector<std::filesystem::path> shots_;
     bool keepsReferences_ = false;
+    KeyboardReach keyboard_{app_};
 };
 
 }  // namespace tq::test

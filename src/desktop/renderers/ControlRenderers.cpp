@@ -135,7 +135,10 @@ public:
         auto& parts = partsOf<SliderParts>(node);
         withHandlerBlocked(parts.scale, parts.handler, [&] {
             double low = slider.minimumValue(), high = std::max(slider.maximumValue(), slider.minimumValue());
-            gtk_range_set_range(GTK_RANGE(parts.scale), low, high > low ? high : low + 1);
+            const double top = high > low ? high : low + 1;
+            gtk_range_set_range(GTK_RANGE(parts.scale), low, top);
+            // An arrow moves the thumb by a tenth of the range: a step a person sees.
+            gtk_range_set_increments(GTK_RANGE(parts.scale), (top - low) / 10, (top - low) / 4);
             gtk_range_set_value(GTK_RANGE(parts.scale), slider.value());
         });
         gtk_widget_set_sensitive(parts.scale, slider.isEnabled());

@@ -121,6 +121,9 @@ std::shared_ptr<ScrollParts> makeScroll(Node& node, View& view) {
             gtk_scrollable_set_vscroll_policy(GTK_SCROLLABLE(viewport), GTK_SCROLL_NATURAL);
             gtk_scrollable_set_hscroll_policy(GTK_SCROLLABLE(viewport), GTK_SCROLL_NATURAL);
         }
+        // The keyboard's focus brings what it reaches into sight itself (KeyboardFocus), at once:
+        // the viewport's own glide to the focus would end elsewhere, a frame later.
+        if (GTK_IS_VIEWPORT(viewport)) gtk_viewport_set_scroll_to_focus(GTK_VIEWPORT(viewport), FALSE);
     }
     viewWidgetSetContent(node.widget, parts->scrolled);
     auto& content = viewWidgetState(parts->content);

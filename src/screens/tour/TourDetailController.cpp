@@ -278,9 +278,11 @@ void TourDetailController::showPresenter() {
     name.underline = true;
     name.alignment = TextAlignment::left;
     name.lineBreakMode = LineBreakMode::byTruncatingTail;
+    // Without an organisation the button draws nothing and has no list to open: it takes no touch.
+    const bool organisation = !name.text.empty() && !valueOr(tour->org_id).empty();
     for (const auto& button : {btnPresentedBy, btnPresentedByLand}) {
         button->setAttributedTitle(name);
-        button->setEnabled(!app.isMyTour);
+        button->setEnabled(!app.isMyTour && organisation);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "screens/tour/ContentController.h"
 #include "screens/tour/MediaPlayers.h"
 #include "storage/TourFiles.h"
+#include "support/ContentFixtures.h"
 #include "support/MediaFixtures.h"
 
 namespace tq::test {
@@ -21,19 +22,6 @@ namespace tq::test {
 inline std::string mediaAddress(const std::string& path) { return std::string("https://") + kFixtureMediaHost + path; }
 inline std::string plainMediaAddress(const std::string& path) {
     return std::string("http://") + kFixtureMediaHost + path;
-}
-
-// A content as the web service describes it; its metadata is read as the client reads it.
-inline PoiContentRef makeContent(const std::string& id, const std::string& type, const std::string& title,
-                                 std::optional<std::string> description, const nlohmann::json& metadata = {}) {
-    auto content = std::make_shared<PoiContent>();
-    content->content_id = id;
-    content->type = type;
-    content->title = title;
-    content->description = std::move(description);
-    content->metadata = metadata.is_null() ? std::string("{}") : metadata.dump();
-    content->parseMetadata();
-    return content;
 }
 
 // A person at the content screen of a point: the map (a plain screen here) has opened it on top of

@@ -333,6 +333,24 @@ TEST_F(TourScreenTest, PresenterButtonOpensTheOrganisationCatalogue) {
     EXPECT_EQ(list->catalogue.size(), 1u);
 }
 
+// A tour without an organisation (or without the identifier of its list) has nothing for the
+// presenter button to show or open: a tap there opens no empty list.
+TEST_F(TourScreenTest, PresenterButtonTakesNoTapWithoutAnOrganisation) {
+    for (const char* missing : {"org_name", "org_id"}) {
+        SCOPED_TRACE(missing);
+        serveTour("418", test::fixtureTour([&](nlohmann::json& t) { t.erase(missing); }));
+        auto screen = openTour("418");
+        ASSERT_EQ(nav->topViewController(), screen);
+        for (const auto& button : {screen->btnPresentedBy, screen->btnPresentedByLand}) {
+            EXPECT_FALSE(button->isEnabled()) << button->identifier();
+            EXPECT_FALSE(button->tap()) << button->identifier();
+        }
+        EXPECT_EQ(nav->topViewController(), screen) << "a list was opened";
+        nav->popToRootViewController(false);
+        env.settle();
+    }
+}
+
 TEST_F(TourScreenTest, BothConsultButtonsOpenTheWebMapOnTheFirstPoint) {
     struct Case {
         const char* board;
