@@ -170,11 +170,21 @@ struct OutlineSeen {
     bool seen() const { return ring > 0 && changed >= ring; }
 };
 
+// The part of `stop` the outline goes round: the GTK control that takes its clicks (a button's
+// clickable part may be smaller than the view's frame), or the stop itself.
+inline GtkWidget* ringedPart(GtkWidget* focus, GtkWidget* stop) {
+    GtkWidget* ringed = stop;
+    for (GtkWidget* w = focus; w && w != stop; w = gtk_widget_get_parent(w)) {
+        if (GTK_IS_BUTTON(w) || GTK_IS_RANGE(w) || GTK_IS_SWITCH(w) || GTK_IS_ENTRY(w)) ringed = w;
+    }
+    return focus && (focus == stop || gtk_widget_is_ancestor(focus, stop)) ? ringed : stop;
+}
+
 // Draws the window with the focus on `stop` as it is now and with the focus's marks taken off it
 // for a frame (`drawn` lets the window draw), and compares the two round the stop.
 inline OutlineSeen focusOutline(GtkWidget* stage, GtkWidget* focus, GtkWidget* stop, const std::function<void()>& drawn) {
     OutlineSeen seen;
-    const Area part = unclippedArea(stop, stage, false);
+    const Area part = unclippedArea(ringedPart(focus, stop), stage, false);
     if (part.width < 1 || part.height < 1) return seen;
     seen.ring = long(2 * (std::floor(part.width) + std::floor(part.height)));
     constexpr double kAround = 4;  // an outline may lie just outside
@@ -318,10 +328,15 @@ private:
     }
 
     // The offsets of the scroll views on top, to put back.
+    // Hidden ones too: a turn shows the other orientation's twin, which the walk's turns scroll.
     std::map<std::shared_ptr<ScrollView>, Point> scrollOffsets() {
         std::map<std::shared_ptr<ScrollView>, Point> offsets;
-        for (GtkWidget* w : mappedWidgets(keyboardRoots(*app_.desktop), [](GtkWidget* w) { return desktop::isViewWidget(w); })) {
-            if (auto scroll = std::dynamic_pointer_cast<ScrollView>(mirror().viewFor(w))) offsets[scroll] = scroll->contentOffset();
+        std::function<void(const std::shared_ptr<View>&)> visit = [&](const std::shared_ptr<View>& view) {
+            if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view)) offsets[scroll] = scroll->contentOffset();
+            for (const auto& child : view->subviews()) visit(child);
+        };
+        for (GtkWidget* root : keyboardRoots(*app_.desktop)) {
+            if (auto view = root ? mirror().viewFor(root) : nullptr) visit(view);
         }
         return offsets;
     }
@@ -354,6 +369,15 @@ private:
     // Reading order, between two stops of one place (the window, or the content of one scrolled
     // window, wherever a scroll put it): from one to the next, never back up, nor back left along
     // a line. A scrolled window reads as one block where it lies.
+    // Where a stop stands in the reading order: a web view along its top edge, as Tab enters its
+    // page from there.
+    Area readingArea(GtkWidget* stop, GtkWidget* content) {
+        Area area = areaOf(stop, content);
+        auto view = desktop::isViewWidget(stop) ? mirror().viewFor(stop) : nullptr;
+        if (view && dynamic_cast<WebView*>(view.get())) area.height = std::min(area.height, 1.0);
+        return area;
+    }
+
     void checkOrder(const std::vector<GtkWidget*>& stops) {
         auto scroller = [](GtkWidget* w) { return gtk_widget_get_ancestor(gtk_widget_get_parent(w), GTK_TYPE_SCROLLED_WINDOW); };
         for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
@@ -363,9 +387,11 @@ private:
             if (content && GTK_IS_VIEWPORT(content) && gtk_viewport_get_child(GTK_VIEWPORT(content))) {
                 content = gtk_viewport_get_child(GTK_VIEWPORT(content));
             }
-            const Area a = areaOf(stops[i], content), b = areaOf(stops[i + 1], content);
-            const bool above = b.bottom() <= a.y + 1;
-            const bool sameLine = overlapDown(a, b) > std::min(a.height, b.height) / 2;
+            const Area a = readingArea(stops[i], content), b = readingArea(stops[i + 1], content);
+            // Lines as the window reads them: tops level within half the lower control's height,
+            // so that a column beside a tall control reads down before it goes on.
+            const bool above = b.bottom() <= a.y + 1 && b.y < a.y - 0.5;
+            const bool sameLine = std::abs(b.y - a.y) < std::min(a.height, b.height) / 2;
             const bool left = sameLine && b.right() <= a.x + 1;
             if (above || left) {
                 fault("order " + name(stops[i]) + " then " + name(stops[i + 1]),

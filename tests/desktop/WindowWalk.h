@@ -110,10 +110,12 @@ public:
         add(pictureFaults(*app_.desktop, stage));
         // Last: they scroll, move the focus and turn the device (and put them back).
         add(scrollFaults(*app_.desktop, [this] { app_.turn(); }));
+        // Before the pointer's: its presses put the focus where a person would go on from, and the
+        // keyboard's first Tab is to start from the window as it came.
+        add(keyboard_.faults());
         add(pointerReachFaults(app_));
         // Turns the device there and back.
         add(listTurnFaults(*app_.desktop, [this] { turnDevice(); }, [this] { app_.turn(); }));
-        add(keyboard_.faults());
         ledger_.record(caseName, faults, describeLayout(mirror, screen));
         return png;
     }

@@ -137,6 +137,26 @@ double clickableSide(double drawn, int side) {
     return length;
 }
 
+// What a button's title draws in its frame: its natural size on one line, or, where it may wrap
+// and does not fit, its lines as the frame's width breaks them.
+Size titleDrawn(const ButtonParts& parts, Size frame) {
+    int minimum = 0, natural = 0;
+    gtk_widget_measure(parts.button, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
+    Size drawn{double(natural), 0};
+    auto* label = GTK_LABEL(parts.label);
+    if (gtk_label_get_wrap(label) && natural > frame.width && frame.width >= 1) {
+        PangoLayout* layout = pango_layout_copy(gtk_label_get_layout(label));
+        pango_layout_set_width(layout, int(frame.width) * PANGO_SCALE);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        g_object_unref(layout);
+        drawn.width = std::min(double(logical.width), frame.width);
+    }
+    gtk_widget_measure(parts.button, GTK_ORIENTATION_VERTICAL, int(frame.width), &minimum, &natural, nullptr, nullptr);
+    drawn.height = natural;
+    return drawn;
+}
+
 // Where a button takes clicks inside its frame: all over, or, where it only draws a picture or
 // only a title, what it draws, centred as drawn and grown to a fingertip where the frame has room.
 Rect clickArea(const ButtonParts& parts, Size frame) {
@@ -153,11 +173,7 @@ Rect clickArea(const ButtonParts& parts, Size frame) {
         if (gtk_picture_get_content_fit(GTK_PICTURE(parts.picture)) != GTK_CONTENT_FIT_CONTAIN) scale = std::min(scale, 1.0);
         drawn = {width * scale, height * scale};
     } else {
-        int minimum = 0, natural = 0;
-        gtk_widget_measure(parts.button, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
-        drawn.width = natural;
-        gtk_widget_measure(parts.button, GTK_ORIENTATION_VERTICAL, -1, &minimum, &natural, nullptr, nullptr);
-        drawn.height = natural;
+        drawn = titleDrawn(parts, frame);
     }
     const int frameWidth = int(std::lround(frame.width)), frameHeight = int(std::lround(frame.height));
     const double width = clickableSide(drawn.width, frameWidth), height = clickableSide(drawn.height, frameHeight);

@@ -125,6 +125,15 @@ std::shared_ptr<ScrollParts> makeScroll(Node& node, View& view) {
         // the viewport's own glide to the focus would end elsewhere, a frame later.
         if (GTK_IS_VIEWPORT(viewport)) gtk_viewport_set_scroll_to_focus(GTK_VIEWPORT(viewport), FALSE);
     }
+    // GTK fades a scroll indicator out on the frame clock, which stops while the view is hidden:
+    // one scrolled just before (or while) it was hidden would stay drawn once it shows again, a
+    // screen turned back, say. Shown again, it starts with its indicators off, as a new one does.
+    g_signal_connect(parts->scrolled, "map", G_CALLBACK(+[](GtkWidget* scrolled, gpointer) {
+                         if (!gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled))) return;
+                         gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
+                         gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+                     }),
+                     nullptr);
     viewWidgetSetContent(node.widget, parts->scrolled);
     auto& content = viewWidgetState(parts->content);
     content.view = std::static_pointer_cast<const View>(view.shared_from_this());
