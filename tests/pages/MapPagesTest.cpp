@@ -7,6 +7,7 @@
 
 #include "screens/maps/MapPageCalls.h"
 #include "support/HeadlessBrowser.h"
+#include "support/ScenarioResult.h"
 #include "support/TestPng.h"
 
 namespace tq::test {
@@ -72,13 +73,7 @@ protected:
     }
 
     json run(const std::string& scenario) {
-        auto result = harness.run(scenario);
-        EXPECT_TRUE(result.ok) << result.failure;
-        if (!result.ok) return json::object();
-        auto report = json::parse(result.report);
-        EXPECT_FALSE(report.contains("failure")) << report.dump(2);
-        EXPECT_EQ(report["errors"], json::array()) << report.dump(2);
-        return report.value("result", json::object());
+        return scenarioResult(harness.run(scenario));
     }
 
     PageHarness harness;
@@ -500,13 +495,7 @@ protected:
         return o;
     }
     json runFramed(const std::string& scenario) {
-        auto result = harness.run(scenario, options());
-        EXPECT_TRUE(result.ok) << result.failure;
-        if (!result.ok) return json::object();
-        auto report = json::parse(result.report);
-        EXPECT_FALSE(report.contains("failure")) << report.dump(2);
-        EXPECT_EQ(report["errors"], json::array()) << report.dump(2);
-        return report.value("result", json::object());
+        return scenarioResult(harness.run(scenario, options()));
     }
     std::string initializeCall() {
         const std::string tileTemplate = "file://" + (harness.folder() / "tiles").string() + "/{z}/{x}/{y}.png";

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/HeadlessBrowser.h"
+#include "support/ScenarioResult.h"
 
 namespace tq::test {
 namespace {
@@ -48,13 +49,7 @@ json run(const std::string& scenario) {
     PageHarness harness("keys.html");
     harness.writeFile("keys.html", page);
     harness.copyIn(std::filesystem::path(TQ_TEST_SOURCE_DIR) / "src/desktop/engines/webkit/page-focus.js");
-    auto result = harness.run(scenario);
-    EXPECT_TRUE(result.ok) << result.failure;
-    if (!result.ok) return json::object();
-    auto report = json::parse(result.report);
-    EXPECT_FALSE(report.contains("failure")) << report.dump(2);
-    EXPECT_EQ(report["errors"], json::array()) << report.dump(2);
-    return report.value("result", json::object());
+    return scenarioResult(harness.run(scenario));
 }
 
 // Steps through the page both ways: each step's answer and the control that holds the focus then.

@@ -5,6 +5,7 @@
 
 #include "screens/browse/WorldMapBridge.h"
 #include "support/HeadlessBrowser.h"
+#include "support/ScenarioResult.h"
 #include "support/TestPng.h"
 
 namespace tq::test {
@@ -61,16 +62,8 @@ constexpr const char* kPlacement = R"(
     }).map(function (control) { return control.className; });
   })";
 
-// What a scenario returned, once its run is held to account: it ran, and neither the scenario nor
-// the page failed. Null when it did not run.
-nlohmann::json resultOf(const PageHarness::Result& run) {
-    EXPECT_TRUE(run.ok) << run.failure;
-    if (!run.ok) return {};
-    auto report = nlohmann::json::parse(run.report);
-    EXPECT_FALSE(report.contains("failure")) << report.dump();
-    EXPECT_EQ(report["errors"], nlohmann::json::array()) << report.dump();
-    return report["result"];
-}
+// What a scenario returned; null when it did not run.
+nlohmann::json resultOf(const PageHarness::Result& run) { return scenarioResult(run, nullptr); }
 
 nlohmann::json runScenario(const std::string& scenario) {
     PageHarness page(TQ_TEST_BUNDLE_DIR, "worldmap.html");
