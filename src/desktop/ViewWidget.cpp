@@ -57,6 +57,12 @@ void snapshotFocusRing(GtkWidget* widget, GtkWidget* ringed, GtkSnapshot* snapsh
     graphene_rect_t at;
     if (!gtk_widget_compute_bounds(ringed, widget, &at) || at.size.width < 8 || at.size.height < 8) return;
     constexpr float kLine = 2;
+    // Round the control, where the view has room beside it (a title's button hugs its text, which
+    // a ring drawn inside would cover), else inside its edge.
+    const graphene_rect_t room = GRAPHENE_RECT_INIT(0, 0, float(gtk_widget_get_width(widget)), float(gtk_widget_get_height(widget)));
+    graphene_rect_t around;
+    graphene_rect_inset_r(&at, -2 * kLine, -2 * kLine, &around);
+    graphene_rect_intersection(&around, &room, &at);
     const GdkRGBA blue{0x0a / 255.0f, 0x3d / 255.0f, 0x91 / 255.0f, 1}, white{1, 1, 1, 1};
     for (const auto& [inset, color] : {std::pair{0.0f, blue}, std::pair{kLine, white}}) {
         graphene_rect_t line;

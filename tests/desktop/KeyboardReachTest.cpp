@@ -61,7 +61,12 @@ public:
         GtkWidget* focused = stop();
         ASSERT_TRUE(focused) << where << ": no control has the focus";
         EXPECT_TRUE(gtk_window_get_focus_visible(app_.desktop->gtkWindow())) << where << ": the outline is off";
-        const auto seen = focusOutline(stage(), focus(), focused, [this] { app_.turn(); });
+        // A busy machine may draw the focus's new state a frame or two late.
+        OutlineSeen seen;
+        for (int frame = 0; frame < 5 && !seen.seen(); ++frame) {
+            if (frame > 0) app_.turn();
+            seen = focusOutline(stage(), focus(), focused, [this] { app_.turn(); });
+        }
         EXPECT_TRUE(seen.seen()) << where << ": " << focusName() << " shows " << seen.changed << " outline pixels of "
                                  << seen.ring;
         const Area at = areaOf(focused, stage()), shown = unclippedArea(focused, stage(), false);

@@ -6,6 +6,7 @@
 
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
+#include "WindowWalk.h"
 #include "app/AppDelegate.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Presenters.h"
@@ -45,6 +46,7 @@ GtkWidget* named(GtkWidget* root, const std::string& name) {
 TEST(PlayerControlsTest, TheFullWindowPlayerIsUsedWithItsOwnControls) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
     app.env->shared<AppDelegate>().didFinishLaunching();
+    useLanguage(app.env->shared<AppDelegate>(), kFrench);
     auto screen = StoryboardRegistry::shared().named("Main-ipad")->instantiate<ContentController>("ContentController");
     ASSERT_TRUE(screen);
     screen->contents = {clip()};
@@ -75,6 +77,8 @@ TEST(PlayerControlsTest, TheFullWindowPlayerIsUsedWithItsOwnControls) {
     graphene_rect_t bounds;
     ASSERT_TRUE(gtk_widget_compute_bounds(bar, stage, &bounds));
     EXPECT_EQ(int(bounds.size.width), gtk_widget_get_width(stage)) << "the controls span the window";
+    ASSERT_TRUE(named(bar, "tq-player-done"));
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(named(bar, "tq-player-done"))), "Terminé") << "the platform's words follow the interface";
     EXPECT_NEAR(bounds.origin.y + bounds.size.height, gtk_widget_get_height(stage), 1) << "at the bottom";
 
     auto elapsedShows = [&](double seconds) {

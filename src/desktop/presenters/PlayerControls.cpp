@@ -7,6 +7,7 @@
 #include "desktop/Signals.h"
 #include "platform/foundation/DispatchScope.h"
 #include "platform/media/VideoPlayerViewController.h"
+#include "platform/ui/SystemTexts.h"
 #include "platform/ui/Window.h"
 
 namespace tq::desktop {
@@ -105,7 +106,7 @@ void PlayerControls::show(const std::shared_ptr<VideoPlayerViewController>& scre
         holder, +[](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<VideoPlayerViewController>*>(data); },
         GConnectFlags(0));
     length_ = timeLabel("tq-player-length");
-    GtkWidget* done = gtk_button_new_with_label("Done");
+    GtkWidget* done = gtk_button_new_with_label(systemText(SystemText::done).c_str());
     gtk_widget_set_name(done, "tq-player-done");
     onTap(done, [weak] {
         if (auto s = weak.lock()) {

@@ -1,5 +1,6 @@
 // The navigation bar (the top screen's title, the back button and bar button items) and toolbars.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/Images.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SystemTexts.h"
 
 namespace tq::desktop {
 
@@ -26,11 +28,12 @@ const char* iconOf(SystemBarItem item) {
     }
 }
 
-const char* titleOf(SystemBarItem item) {
+// In the interface language, as the platform's own words are.
+std::optional<std::string> titleOf(SystemBarItem item) {
     switch (item) {
-        case SystemBarItem::done: return "Done";
-        case SystemBarItem::cancel: return "Cancel";
-        default: return nullptr;
+        case SystemBarItem::done: return systemText(SystemText::done);
+        case SystemBarItem::cancel: return systemText(SystemText::cancel);
+        default: return std::nullopt;
     }
 }
 
@@ -61,7 +64,7 @@ GtkWidget* itemWidget(const std::shared_ptr<BarButtonItem>& item, Images& images
         gtk_button_set_icon_name(GTK_BUTTON(button), icon);
     } else {
         std::string title = item->title();
-        if (title.empty() && titleOf(item->systemItem())) title = titleOf(item->systemItem());
+        if (title.empty()) title = titleOf(item->systemItem()).value_or("");
         gtk_button_set_label(GTK_BUTTON(button), title.c_str());
     }
     gtk_widget_set_sensitive(button, item->isEnabled());

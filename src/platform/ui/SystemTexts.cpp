@@ -20,6 +20,7 @@ Words wordsOf(SystemText text) {
         case SystemText::copyLink: return {"Copy link", "Copier le lien", "Copiar enlace"};
         case SystemText::cancel: return {"Cancel", "Annuler", "Cancelar"};
         case SystemText::deleteAction: return {"Delete", "Supprimer", "Eliminar"};
+        case SystemText::done: return {"Done", "Terminé", "Listo"};
     }
     return {"", "", ""};
 }

@@ -62,6 +62,9 @@ void CatalogController::tourDeleted(bool success, const std::string& tourId) {
     if (success) {
         // The row is found again by its tour: the list may have changed since the swipe.
         std::erase_if(catalogue, [&tourId](const TourRef& tour) { return tour && tour->circuit_id == tourId; });
+        // Drawn gone at once: with no tour left, the list is not read again, and its alert would
+        // show over the deleted row.
+        tableView->reloadData();
         DBManager::shared().getAllTours(*this);
     }
     ProgressOverlay::shared().dismiss();

@@ -51,6 +51,7 @@ TEST_F(CatalogDeletionTest, DeletingTheLastTourSendsTheVisitorHome) {
     ASSERT_TRUE(screen->navigationItem().rightBarButtonItem()->tap());
     ASSERT_TRUE(screen->tableView->tapDeleteConfirmation({0, 0}));
     EXPECT_TRUE(screen->catalogue.empty());
+    EXPECT_EQ(rowTitles(*screen), std::vector<std::string>{}) << "the deleted tour is still drawn under the alert";
     EXPECT_FALSE(overlay().isVisible());
     ASSERT_TRUE(topAlert());
     EXPECT_EQ(topAlert()->alertTitle(), app().text("NoTours"));
