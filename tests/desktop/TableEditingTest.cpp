@@ -69,6 +69,22 @@ protected:
     std::shared_ptr<CatalogController> screen;
 };
 
+// With the keyboard, as with the pointer, deleting takes two steps: Return on a row in editing mode
+// reveals its Delete button, and only a second Return deletes the tour.
+TEST_F(StoredToursEditingTest, ReturnOnARowRevealsDeleteAndOnlyASecondReturnDeletes) {
+    ASSERT_TRUE(clickWidget(editButton()));
+    ASSERT_TRUE(app.waitFor([&] { return screen->tableView->isEditing() && rowsShowing("tq-delete-control") == 3; }));
+    GtkWidget* window = GTK_WIDGET(app.desktop->gtkWindow());
+    gtk_widget_grab_focus(row(1));
+    app.turn();
+    ASSERT_TRUE(pressKeys(window, {"Return"}));
+    ASSERT_TRUE(app.waitFor([&] { return shownNamed(row(1), "tq-delete-confirmation") != nullptr; }))
+        << "Return did not reveal Delete";
+    EXPECT_EQ(screen->catalogue.size(), 3u) << "one Return deleted the tour";
+    ASSERT_TRUE(pressKeys(window, {"Return"}));
+    EXPECT_TRUE(app.waitFor([&] { return screen->catalogue.size() == 2u; })) << "the second Return did not delete";
+}
+
 // In editing mode every stored tour shows a round delete control; clicking it reveals that row's
 // Delete button, which deletes the tour; a click elsewhere on the row hides the button and deletes
 // nothing; leaving editing mode hides the controls.

@@ -278,16 +278,33 @@ void clickRow(const std::weak_ptr<View>& weak, const std::weak_ptr<CellParts>& w
     row->table->selectRow(row->at);
 }
 
-// Return or Space on the focused row selects it through the table; in editing mode it confirms
-// the row's deletion.
-void activateRow(const std::weak_ptr<View>& weak) {
-    auto row = rowOf(weak);
+// The row a key controller acts on, and its editing controls.
+struct RowKeys {
+    std::weak_ptr<View> row;
+    std::weak_ptr<CellParts> parts;
+};
+
+// Return or Space on the focused row selects it through the table. In editing mode it takes the
+// pointer's two steps, so that one key never deletes: the first reveals the row's Delete button,
+// the next deletes.
+void activateRow(const RowKeys& keys) {
+    auto row = rowOf(keys.row);
     if (!row) return;
-    if (row->cell->isEditing()) {
-        row->table->tapDeleteConfirmation(row->at);
-    } else {
+    if (!row->cell->isEditing()) {
         row->table->selectRow(row->at);
+        return;
     }
+    auto parts = keys.parts.lock();
+    if (parts && parts->revealed != row->at) {
+        parts->revealed = row->at;
+        showEditingControls(*parts, row);
+        return;
+    }
+    if (parts) {
+        parts->revealed.reset();
+        gtk_widget_set_visible(parts->deleteButton, FALSE);
+    }
+    row->table->tapDeleteConfirmation(row->at);
 }
 
 // The row's swipe actions as buttons at (x, y) of `anchor`, on its `side`; each taps its action
@@ -365,7 +382,7 @@ void claimRowSwipe(GtkGestureDrag* gesture, double dx, double dy, gpointer data)
 gboolean activateRowByKey(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
     if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return FALSE;
     if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter && key != GDK_KEY_ISO_Enter && key != GDK_KEY_space) return FALSE;
-    activateRow(*static_cast<std::weak_ptr<View>*>(data));
+    activateRow(*static_cast<RowKeys*>(data));
     return TRUE;
 }
 
@@ -451,8 +468,8 @@ public:
         // A row takes the keyboard focus (KeyboardFocus); Return or Space taps it.
         gtk_widget_set_focusable(widget, TRUE);
         GtkEventController* keys = gtk_event_controller_key_new();
-        g_signal_connect_data(keys, "key-pressed", G_CALLBACK(activateRowByKey), new std::weak_ptr<View>(weak),
-                              deleteWeakView, GConnectFlags(0));
+        g_signal_connect_data(keys, "key-pressed", G_CALLBACK(activateRowByKey), new RowKeys{weak, weakParts},
+                              +[](gpointer data, GClosure*) { delete static_cast<RowKeys*>(data); }, GConnectFlags(0));
         gtk_widget_add_controller(widget, keys);
         parts->accessory = gtk_label_new("\u203A");
         gtk_widget_set_halign(parts->accessory, GTK_ALIGN_END);
