@@ -190,23 +190,44 @@ inline OutlineSeen focusOutline(GtkWidget* stage, GtkWidget* focus, GtkWidget* s
     constexpr double kAround = 4;  // an outline may lie just outside
     const Area whole = areaOf(stage, stage);
     const Area area = intersection({part.x - kAround, part.y - kAround, part.width + 2 * kAround, part.height + 2 * kAround}, whole);
-    const Pixels outlined = renderedArea(stage, area);
+    // The window's last frame; a widget queued for drawing leaves none until the next is drawn.
+    const auto lastFrame = [&] {
+        Pixels frame = renderedArea(stage, area);
+        for (int again = 0; again < 3 && frame.empty(); ++again) {
+            drawn();
+            frame = renderedArea(stage, area);
+        }
+        return frame;
+    };
+    const Pixels outlined = lastFrame();
     // The marks GTK's style draws the focus by, on the focused widget and what holds it.
     constexpr auto kMarks = GtkStateFlags(GTK_STATE_FLAG_FOCUSED | GTK_STATE_FLAG_FOCUS_VISIBLE | GTK_STATE_FLAG_FOCUS_WITHIN);
     std::vector<std::pair<GtkWidget*, GtkStateFlags>> marked;
-    for (GtkWidget* w = focus; w; w = gtk_widget_get_parent(w)) {
-        const GtkStateFlags flags = gtk_widget_get_state_flags(w);
-        if (flags & kMarks) {
-            marked.push_back({w, flags});
-            gtk_widget_unset_state_flags(w, kMarks);
+    const auto unmark = [&] {
+        bool any = false;
+        for (GtkWidget* w = focus; w; w = gtk_widget_get_parent(w)) {
+            const GtkStateFlags flags = gtk_widget_get_state_flags(w);
+            if (flags & kMarks) {
+                if (std::none_of(marked.begin(), marked.end(), [w](const auto& m) { return m.first == w; })) marked.push_back({w, flags});
+                gtk_widget_unset_state_flags(w, kMarks);
+                any = true;
+            }
         }
-        gtk_widget_queue_draw(w);  // a view widget draws the ring of the control it holds
-    }
-    drawn();
-    const Pixels plain = renderedArea(stage, area);
+        return any;
+    };
+    // A view widget draws the ring of the control it holds.
+    const auto redraw = [&] {
+        for (GtkWidget* w = focus; w; w = gtk_widget_get_parent(w)) gtk_widget_queue_draw(w);
+        drawn();
+    };
+    unmark();
+    redraw();
+    // GTK takes the window's outline off a few seconds after the last key, and the program puts it
+    // back at once, marking the focus again: on a busy machine that can fall within this frame.
+    for (int again = 0; again < 3 && unmark(); ++again) redraw();
+    const Pixels plain = lastFrame();
     for (const auto& [w, flags] : marked) gtk_widget_set_state_flags(w, GtkStateFlags(flags & kMarks), FALSE);
-    for (GtkWidget* w = focus; w; w = gtk_widget_get_parent(w)) gtk_widget_queue_draw(w);
-    drawn();
+    redraw();
     if (plain.empty() || outlined.empty() || plain.width != outlined.width || plain.height != outlined.height) return seen;
     for (int y = 0; y < plain.height; ++y) {
         for (int x = 0; x < plain.width; ++x) seen.changed += contrast(plain.at(x, y), outlined.at(x, y)) >= kOutlineContrast;

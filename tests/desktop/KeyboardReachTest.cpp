@@ -296,6 +296,24 @@ TEST(KeyboardOutlineTest, TheOutlineStaysOnTheControlReturnPressed) {
     keys.press({"Tab"}, [&] { return !keys.focusIn(*screen->btnNext); }, "Tab did not move on");
 }
 
+// GTK takes the window's outline off a few seconds after the last key and the program puts it back
+// at once: when that falls while the window check draws the control without its outline, the check
+// still sees the outline (it once failed a walk on a busy machine).
+TEST(KeyboardOutlineTest, TheOutlineIsSeenWhenGtkTakesItOffWhileItIsMeasured) {
+    DesktopFixture app(desktop::DeviceChoice::phone());
+    app.launch();
+    KeyboardOnScreens keys(app);
+    keys.press({"Tab"}, [&] { return gtk_window_get_focus_visible(GTK_WINDOW(keys.window())); }, "Tab outlined nothing");
+    ASSERT_TRUE(keys.stop());
+    int timerFired = 0;
+    const OutlineSeen seen = focusOutline(keys.stage(), keys.focus(), keys.stop(), [&] {
+        if (timerFired++ == 0) gtk_window_set_focus_visible(GTK_WINDOW(keys.window()), FALSE);  // as GTK's timer does
+        app.turn();
+    });
+    EXPECT_TRUE(gtk_window_get_focus_visible(GTK_WINDOW(keys.window()))) << "the program did not put the outline back";
+    EXPECT_TRUE(seen.seen()) << keys.focusName() << " shows " << seen.changed << " outline pixels of " << seen.ring;
+}
+
 // In a list, Up and Down go from row to row, and Tab and Shift+Tab reach a row half scrolled out of
 // sight and bring it into sight.
 TEST(KeyboardListTest, TheKeysGoFromRowToRowAndBringThemIntoSight) {
