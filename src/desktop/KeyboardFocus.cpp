@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "desktop/CoverFocus.h"
 #include "desktop/FocusGeometry.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/Mirror.h"
@@ -154,9 +155,15 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
     pages_ = std::make_unique<PageFocus>(window_, mirror_,
                                          PageFocus::Moves{[this](GtkWidget* page, bool forward) { leavePage(page, forward); },
                                                           [this](bool forward) { move(forward); }});
+    covers_ = std::make_unique<CoverFocus>(
+        window_, mirror_, presenters_,
+        CoverFocus::Focus{[this] { return chain(); }, [this] { return topLayer(); },
+                          [this](GtkWidget* stop) { focusStop(stop, true); }, [this](GtkWidget* stop) { giveFocusBack(stop); },
+                          [this](GtkWidget* focus) { return placedByPerson(focus); }});
 }
 
 KeyboardFocus::~KeyboardFocus() {
+    covers_.reset();
     pages_.reset();
     if (afterPaint_) g_signal_handler_disconnect(frameClock_, afterPaint_);
     gtk_widget_remove_controller(GTK_WIDGET(window_), input_);
@@ -360,6 +367,7 @@ GtkWidget* KeyboardFocus::rowInSight(TableView& table, IndexPath at, bool forwar
 }
 
 void KeyboardFocus::sync() {
+    covers_->sync();
     pages_->sync(topLayer());
     const bool dialog = presenters_.dialog() != nullptr;
     if (dialogShown_ && !dialog) returnFromDialog();
@@ -443,6 +451,14 @@ void KeyboardFocus::focusChanged() {
     auto before = focusedField_.lock();
     focusedField_ = now;
     if (before && before != now && before->isFirstResponder()) before->resignFirstResponder();
+}
+
+// The focus goes back to `stop` (what a dialog or a cover was opened from), in sight; the outline
+// stays as the person left it.
+void KeyboardFocus::giveFocusBack(GtkWidget* stop) {
+    gtk_widget_grab_focus(stop);
+    g_weak_ref_set(&placed_, stop);
+    bringIntoSight(stop);
 }
 
 }  // namespace tq::desktop

@@ -36,6 +36,7 @@ class View;
 
 namespace tq::desktop {
 
+class CoverFocus;
 class KeyboardAccessory;
 class Mirror;
 class PageFocus;
@@ -98,6 +99,8 @@ private:
     void focusFirstResponder();
     void focusChanged();
     void focusVisibleChanged();
+    void giveFocusBack(GtkWidget* stop);
+    bool jumpToListEnd(bool last);
 
     GtkWindow* window_;
     Mirror& mirror_;
@@ -120,6 +123,7 @@ private:
     GWeakRef ringed_;  // the focus whose ring is drawn
     Kept kept_;
     std::unique_ptr<PageFocus> pages_;
+    std::unique_ptr<CoverFocus> covers_;
 };
 
 }  // namespace tq::desktop

@@ -71,6 +71,9 @@ std::shared_ptr<View> twinIn(const View& view, const std::string& identifier) {
 
 bool KeyboardFocus::takeKey(guint key, GdkModifierType state) {
     if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return false;
+    if (key == GDK_KEY_Home || key == GDK_KEY_KP_Home || key == GDK_KEY_End || key == GDK_KEY_KP_End) {
+        return jumpToListEnd(key == GDK_KEY_End || key == GDK_KEY_KP_End);
+    }
     switch (key) {
         case GDK_KEY_Tab:
         case GDK_KEY_ISO_Left_Tab:
@@ -268,12 +271,38 @@ void KeyboardFocus::returnFromDialog() {
     if (!before) return;
     GtkWidget* widget = GTK_WIDGET(before);
     const auto stops = chain();
-    if (GtkWidget* stop = stopHolding(stops, widget)) {
-        gtk_widget_grab_focus(stop);
-        g_weak_ref_set(&placed_, stop);
-        bringIntoSight(stop);
-    }
+    if (GtkWidget* stop = stopHolding(stops, widget)) giveFocusBack(stop);
     g_object_unref(before);
+}
+
+namespace {
+
+// The first (`last`: the last) row of `table`, across sections; none when it has no row.
+std::optional<IndexPath> endRow(const TableView& table, bool last) {
+    const int sections = table.numberOfSections();
+    for (int i = 0; i < sections; ++i) {
+        const int section = last ? sections - 1 - i : i;
+        const int rows = table.numberOfRows(section);
+        if (rows > 0) return IndexPath{section, last ? rows - 1 : 0};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Home and End on a row of a list focus its first and last row, brought into sight; elsewhere
+// they are left to the control (a field's caret).
+bool KeyboardFocus::jumpToListEnd(bool last) {
+    if (!gtk_window_get_focus_visible(window_)) return false;
+    const auto stops = chain();
+    GtkWidget* stop = stopHolding(stops, gtk_root_get_focus(GTK_ROOT(window_)));
+    auto cell = stop ? std::dynamic_pointer_cast<TableViewCell>(mirror_.viewFor(stop)) : nullptr;
+    auto* table = cell ? dynamic_cast<TableView*>(cell->superview()) : nullptr;
+    if (!table) return false;
+    bool scrolled = false;
+    const auto target = endRow(*table, last);
+    if (GtkWidget* row = target ? rowInSight(*table, *target, last, stops, scrolled) : nullptr) focusStop(row, last, !scrolled);
+    return true;
 }
 
 }  // namespace tq::desktop

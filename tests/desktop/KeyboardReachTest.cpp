@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,13 +12,17 @@
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
 #include "desktop/presenters/PlayerControls.h"
+#include "desktop/renderers/Renderers.h"
 #include "platform/ui/AlertController.h"
 #include "screens/browse/CatalogController.h"
 #include "screens/browse/HomeController.h"
+#include "screens/maps/MapLeafletController.h"
+#include "screens/maps/PoiSelectController.h"
 #include "screens/tour/ContentController.h"
 #include "screens/tour/PanoramaViewController.h"
 #include "screens/tour/RateTourController.h"
 #include "screens/tour/TourDetailController.h"
+#include "screens/tour/ZoomImageController.h"
 #include "support/ContentFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/UiTestHelpers.h"
@@ -430,6 +435,196 @@ TEST(KeyboardScrollTest, PageDownScrollsThePresentationToItsEnd) {
                "Page Up did not scroll back");
     keys.press({"Up"}, [&, before = gtk_adjustment_get_value(v)] { return gtk_adjustment_get_value(v) < before; },
                "Up on a button did not scroll the screen");
+}
+
+
+// ---- What a control opens over itself, and Home and End in a list
+
+// The widget drawing `item` in a bar shown now.
+GtkWidget* barItemWidget(DesktopFixture& app, const BarButtonItem& item) {
+    return findWidget(app.desktop->screen(), [&](GtkWidget* w) {
+        return g_object_get_data(G_OBJECT(w), desktop::kBarItemKey) == &item && gtk_widget_get_mapped(w);
+    });
+}
+
+// A cover a person opens with the keyboard: its opener, whether it shows, the control that closes
+// it, and for a panel the widget it lies in (null for a screen of its own).
+struct Cover {
+    std::function<GtkWidget*()> opener;
+    std::function<bool()> shown;
+    std::function<GtkWidget*()> closer;
+    std::function<GtkWidget*()> panel;
+};
+
+constexpr const char* kCoverPicture = "/public/media/pictures/cover.png";
+
+// The content screen showing a picture (`type` "img") or a panorama ("panorama"): the picture's
+// zoom button opens the zoom screen, the panorama's button the panorama.
+Cover contentCover(DesktopFixture& app, const std::string& type) {
+    app.service.reply(kCoverPicture, ScriptedReply::bytes(pngBytes(600, 400), "image/png"));
+    app.env->shared<AppDelegate>().didFinishLaunching();
+    const bool phone = app.env->device().idiom == DeviceIdiom::phone;
+    auto screen = StoryboardRegistry::shared().named(phone ? "Main" : "Main-ipad")->instantiate<ContentController>("ContentController");
+    if (!screen) return {};
+    const std::string address = std::string("https://") + kFixtureMediaHost + kCoverPicture;
+    screen->contents = {makeContent("1", type, "Terrasse", "<p>La terrasse.</p>",
+                                    {{"status", 1}, {"filePath", address}, {"thumbnailUrl", address}})};
+    auto nav = std::make_shared<NavigationController>(screen);
+    app.open(showInWindow(nav));
+    app.env.advance(1.0);
+    app.settle();
+    const bool picture = type == "img";
+    auto landscape = [&app] { return app.env->device().isLandscape(); };
+    Cover cover;
+    cover.opener = [&app, screen, picture, landscape] {
+        const auto& button = picture ? (landscape() ? screen->btnImageZoomLand : screen->btnImageZoom)
+                                     : (landscape() ? screen->btnShow360Land : screen->btnShow360);
+        return app.widgetOf(*button);
+    };
+    if (picture) {
+        cover.shown = [screen] { return std::dynamic_pointer_cast<ZoomImageController>(screen->presentedViewController()) != nullptr; };
+        cover.closer = [&app, screen] {
+            auto zoom = std::dynamic_pointer_cast<ZoomImageController>(screen->presentedViewController());
+            return zoom ? barItemWidget(app, *zoom->btnClose) : nullptr;
+        };
+    } else {
+        cover.shown = [nav] { return std::dynamic_pointer_cast<PanoramaViewController>(nav->topViewController()) != nullptr; };
+        cover.closer = [&app, nav] {
+            auto panorama = std::dynamic_pointer_cast<PanoramaViewController>(nav->topViewController());
+            return panorama ? barItemWidget(app, *panorama->btnClose) : nullptr;
+        };
+    }
+    cover.panel = [] { return nullptr; };
+    return cover;
+}
+
+// The web map of a tour: its options button opens the options, its bar's list button the points.
+std::shared_ptr<MapLeafletController> openTourMap(DesktopFixture& app) {
+    app.service.serveFixtureTours();
+    app.launch();
+    auto& delegate = app.env->shared<AppDelegate>();
+    delegate.tourId = "418";
+    delegate.isMyTour = false;
+    app.env->settings().setBool("PopUp-MapHand-Showed", true);
+    const bool phone = app.env->device().idiom == DeviceIdiom::phone;
+    auto board = StoryboardRegistry::shared().named(phone ? "Main" : "Main-ipad");
+    auto nav = app.navigation();
+    nav->pushViewController(board->instantiate<TourDetailController>("TourDetailController"), false);
+    app.settle();
+    auto map = board->instantiate<MapLeafletController>("MapLeafletController");
+    if (!map) return nullptr;
+    nav->pushViewController(map, false);
+    app.settle();
+    app.env.advance(3.0);
+    app.settle();
+    return map;
+}
+
+Cover optionsCover(DesktopFixture& app) {
+    auto map = openTourMap(app);
+    if (!map) return {};
+    Cover cover;
+    cover.opener = [&app, map] { return app.widgetOf(*map->btnShowOptions); };
+    cover.shown = [map] { return !map->popUpOptions->isHidden() && map->popUpOptionsInnerView->alpha() > 0.99; };
+    // An option carried out closes the options.
+    cover.closer = [&app, map] {
+        auto row = map->tableViewOptions->cellForRowAt({0, 0});
+        return row ? app.widgetOf(*row) : nullptr;
+    };
+    cover.panel = [&app, map] { return app.widgetOf(*map->popUpOptions); };
+    return cover;
+}
+
+Cover pointListCover(DesktopFixture& app) {
+    auto map = openTourMap(app);
+    if (!map) return {};
+    auto list = [map] { return std::dynamic_pointer_cast<PoiSelectController>(map->presentedViewController()); };
+    Cover cover;
+    cover.opener = [&app, map] { return barItemWidget(app, *map->rightBarButton); };
+    cover.shown = [list] { return list() != nullptr; };
+    cover.closer = [&app, list] { return list() ? app.widgetOf(*list()->btnClose) : nullptr; };
+    cover.panel = [&app, list] { return list() ? app.widgetOf(list()->view()) : nullptr; };
+    return cover;
+}
+
+// What a control opens with Return, a screen of its own or a panel, gives the focus back to that
+// control, outlined, when it closes by its own control or by Escape; a panel takes the focus on
+// its first control as it opens.
+TEST(KeyboardCoverTest, TheFocusGoesBackToTheControlThatOpenedACover) {
+    const struct {
+        const char* name;
+        desktop::DeviceChoice device;
+        std::function<Cover(DesktopFixture&)> open;
+    } covers[] = {
+        {"picture-zoom", desktop::DeviceChoice::tablet(), [](DesktopFixture& app) { return contentCover(app, "img"); }},
+        {"panorama", desktop::DeviceChoice::phone(), [](DesktopFixture& app) { return contentCover(app, "panorama"); }},
+        {"map-options", desktop::DeviceChoice::tablet(), optionsCover},
+        {"point-list-popover", desktop::DeviceChoice::tablet(), pointListCover},
+        {"point-list-sheet", desktop::DeviceChoice::phone(), pointListCover},
+    };
+    for (const auto& c : covers) {
+        for (const bool escape : {false, true}) {
+            const std::string how = std::string(c.name) + (escape ? " closed by Escape" : " closed by its control");
+            SCOPED_TRACE(how);
+            DesktopFixture app(c.device);
+            const Cover cover = c.open(app);
+            ASSERT_TRUE(cover.opener && cover.opener()) << "no opener";
+            KeyboardOnScreens keys(app);
+            GtkWidget* opener = cover.opener();
+            ASSERT_TRUE(keys.tabTo([&] { return keys.stop() == opener; })) << "Tab never reached the opener";
+            keys.press({"Return"}, cover.shown, "Return did not open it");
+            app.env.advance(1.0);
+            app.settle();
+            if (GtkWidget* panel = cover.panel()) {
+                const auto stops = app.desktop->keyboardFocus().chain();
+                const auto first = std::find_if(stops.begin(), stops.end(), [&](GtkWidget* s) { return gtk_widget_is_ancestor(s, panel); });
+                ASSERT_NE(first, stops.end()) << "the panel has no control Tab reaches";
+                EXPECT_TRUE(app.waitFor([&] { return keys.focus() && (keys.focus() == *first || gtk_widget_is_ancestor(keys.focus(), *first)); }, 5.0))
+                    << "the panel did not take the focus on its first control; the focus is on " << keys.focusName();
+                keys.expectOutlined("the panel opened");
+                EXPECT_TRUE(writeScreenshot(keys.stage(), std::string("keyboard-cover-") + c.name + "-opened"));
+            }
+            if (escape) {
+                keys.press({"Escape"}, [&] { return !cover.shown(); }, "Escape did not close it");
+            } else {
+                ASSERT_TRUE(keys.tabTo([&] { return keys.stop() && keys.stop() == cover.closer(); })) << "Tab never reached the close control";
+                keys.press({"Return"}, [&] { return !cover.shown(); }, "its close control did not close it");
+            }
+            app.env.advance(1.0);
+            app.settle();
+            opener = cover.opener();
+            EXPECT_TRUE(app.waitFor([&] { return keys.stop() && keys.stop() == cover.opener(); }, 5.0))
+                << "the focus did not come back to the opener; it is on " << keys.focusName();
+            keys.expectOutlined("back from the cover");
+            EXPECT_TRUE(writeScreenshot(keys.stage(), std::string("keyboard-cover-") + c.name + (escape ? "-escape" : "-closed")));
+        }
+    }
+}
+
+// Home and End on a row of a list go to its first and last rows, outlined and brought into sight.
+TEST(KeyboardListTest, HomeAndEndGoToTheFirstAndLastRows) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    app.env->shared<AppDelegate>().didFinishLaunching();
+    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    app.open(showInWindow(nav));
+    auto catalogue = openCatalogue(app, *nav, "Main-ipad");
+    ASSERT_TRUE(catalogue);
+    auto& table = *catalogue->tableView;
+    const int last = table.numberOfRows(0) - 1;
+    ASSERT_GT(last, int(table.indexPathsForVisibleRows().size())) << "the list fits the screen";
+    KeyboardOnScreens keys(app);
+    auto onRow = [&](int row) { return [&, row] { return rowOf(app, table, keys.stop()) == IndexPath{0, row}; }; };
+    ASSERT_TRUE(keys.tabTo(onRow(1))) << "Tab never reached the second row";
+    const struct {
+        const char* key;
+        int row;
+    } jumps[] = {{"End", last}, {"End", last}, {"Home", 0}, {"Home", 0}, {"KP_End", last}, {"KP_Home", 0}};
+    for (const auto& jump : jumps) {
+        SCOPED_TRACE(jump.key);
+        keys.press({jump.key}, onRow(jump.row), std::string("did not go to row ") + std::to_string(jump.row));
+        keys.expectOutlined(jump.key);
+    }
+    keys.press({"Down"}, onRow(1), "Down after Home did not go on from the first row");
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+#include "desktop/CoverFocus.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "desktop/FocusGeometry.h"
+#include "desktop/Mirror.h"
+#include "desktop/renderers/Renderers.h"
+#include "desktop/presenters/Presenters.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace tq::desktop {
+
+// A control that opened a cover, and what finds it again once drawn anew: its view, or the bar
+// item it draws (compared, never read), while the screen it was on lasts.
+struct CoverFocus::Opener {
+    explicit Opener(GtkWidget* widget) { g_weak_ref_init(&control, widget); }
+    ~Opener() { g_weak_ref_clear(&control); }
+    Opener(const Opener&) = delete;
+    Opener& operator=(const Opener&) = delete;
+    GWeakRef control;
+    std::weak_ptr<View> view;
+    const void* barItem = nullptr;
+    std::weak_ptr<ViewController> screen;
+};
+
+namespace {
+
+// How many openers are remembered: screens opened one over another seldom run deeper.
+constexpr std::size_t kMostOpeners = 16;
+
+bool activates(guint key) {
+    return key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter || key == GDK_KEY_space ||
+           key == GDK_KEY_KP_Space;
+}
+
+bool isStopOf(const std::vector<GtkWidget*>& stops, GtkWidget* widget) {
+    return widget && std::find(stops.begin(), stops.end(), widget) != stops.end();
+}
+
+bool onAStop(const std::vector<GtkWidget*>& stops, GtkWidget* widget) {
+    return std::any_of(stops.begin(), stops.end(), [widget](GtkWidget* stop) { return contains(stop, widget); });
+}
+
+// The widget held by `ref`, with a reference the caller drops; null when it is gone.
+GtkWidget* held(GWeakRef& ref) { return static_cast<GtkWidget*>(g_weak_ref_get(&ref)); }
+
+// A screen presented over part of the window (a popover, a sheet) is a panel; one presented over
+// the whole window, or pushed, is a screen of its own.
+bool presentedAsPanel(const ViewController& screen) {
+    const auto style = screen.presentationStyleInEffect();
+    return screen.presentingViewController() && style != ModalPresentationStyle::fullScreen &&
+           style != ModalPresentationStyle::currentContext;
+}
+
+}  // namespace
+
+CoverFocus::CoverFocus(GtkWindow* window, Mirror& mirror, Presenters& presenters, Focus focus)
+    : window_(window), mirror_(mirror), presenters_(presenters), focus_(std::move(focus)) {
+    g_weak_ref_init(&panel_, nullptr);
+    g_weak_ref_init(&frameClock_, nullptr);
+    input_ = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_name(input_, "tq-cover-focus-input");
+    gtk_event_controller_set_propagation_phase(input_, GTK_PHASE_CAPTURE);
+    g_signal_connect(input_, "event", G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event, gpointer data) -> gboolean {
+                         static_cast<CoverFocus*>(data)->noteInput(event);
+                         return FALSE;
+                     }),
+                     this);
+    gtk_widget_add_controller(GTK_WIDGET(window_), input_);
+}
+
+CoverFocus::~CoverFocus() {
+    activated_.reset();
+    openers_.clear();
+    if (gpointer clock = g_weak_ref_get(&frameClock_)) {
+        g_signal_handler_disconnect(clock, afterPaint_);
+        g_object_unref(clock);
+    }
+    gtk_widget_remove_controller(GTK_WIDGET(window_), input_);
+    g_weak_ref_clear(&panel_);
+    g_weak_ref_clear(&frameClock_);
+}
+
+void CoverFocus::sync() {
+    changed_ = true;
+    if (!waiting()) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_));
+    if (!clock) return;  // not shown yet: the next flush tries again
+    gpointer followed = g_weak_ref_get(&frameClock_);
+    if (followed != clock) {
+        if (followed) g_signal_handler_disconnect(followed, afterPaint_);
+        afterPaint_ = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](CoverFocus* self) {
+                                                   self->afterPaint();
+                                               }),
+                                               this);
+        g_weak_ref_set(&frameClock_, clock);
+    }
+    if (followed) g_object_unref(followed);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+}
+
+// Return or Space on an outlined control marks it as what may open a cover; any other key or a
+// click ends that, and a panel still to take the focus no longer does.
+void CoverFocus::noteInput(GdkEvent* event) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type != GDK_KEY_PRESS && type != GDK_BUTTON_PRESS && type != GDK_TOUCH_BEGIN) return;
+    g_weak_ref_set(&panel_, nullptr);
+    activated_.reset();
+    if (type != GDK_KEY_PRESS || !activates(gdk_key_event_get_keyval(event))) return;
+    if (gdk_event_get_modifier_state(event) & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return;
+    if (presenters_.dialog() || !gtk_window_get_focus_visible(window_)) return;
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
+    const auto stops = focus_.chain();
+    const auto stop = std::find_if(stops.begin(), stops.end(), [focus](GtkWidget* s) { return contains(s, focus); });
+    if (stop == stops.end()) return;
+    activated_ = std::make_unique<Opener>(*stop);
+    for (GtkWidget* w = *stop; w && !activated_->view.lock(); w = gtk_widget_get_parent(w)) activated_->view = mirror_.viewFor(w);
+    activated_->barItem = g_object_get_data(G_OBJECT(*stop), kBarItemKey);
+    activated_->screen = shownScreen();
+}
+
+void CoverFocus::afterPaint() {
+    if (!changed_) return;
+    changed_ = false;
+    follow();
+}
+
+// Whether a control may have opened a cover, a panel is to take the focus or an opener to get it back.
+bool CoverFocus::waiting() {
+    GtkWidget* panel = held(panel_);
+    if (panel) g_object_unref(panel);
+    return activated_ || panel || !openers_.empty();
+}
+
+void CoverFocus::follow() {
+    if (presenters_.dialog() || !waiting()) return;  // a dialog gives the focus back by itself
+    const auto stops = focus_.chain();
+    noteCover(stops);
+    enterPanel(stops);
+    giveBack(stops);
+}
+
+// The screen a person sees on top: the top screen of a navigation.
+std::shared_ptr<ViewController> CoverFocus::shownScreen() const {
+    auto top = mirror_.window().topPresentedViewController();
+    auto* nav = dynamic_cast<NavigationController*>(top.get());
+    return nav && nav->topViewController() ? nav->topViewController() : top;
+}
+
+// The control Return or Space was pressed on is no longer reached: when something covers it, it
+// is the opener of that cover. (A screen underneath may have its controls drawn anew when it shows
+// again: the opener is found again then by its view or bar item.)
+void CoverFocus::noteCover(const std::vector<GtkWidget*>& stops) {
+    if (!activated_) return;
+    GtkWidget* control = held(activated_->control);
+    if (control) g_object_unref(control);
+    if (isStopOf(stops, control)) return;  // still reached: nothing covers it (yet)
+    GtkWidget* panel = nullptr;
+    bool covered = false;
+    if (activated_->screen.lock() == shownScreen()) {
+        // Its own screen is still on top: a panel of that screen lies over it, or it went.
+        panel = control ? coverOver(control) : nullptr;
+        covered = panel != nullptr;
+    } else if (stillUnder(activated_->screen.lock())) {
+        auto top = mirror_.window().topPresentedViewController();
+        covered = true;
+        if (top && presentedAsPanel(*top)) panel = focus_.topLayer();
+    }
+    if (!covered) {
+        activated_.reset();
+        return;
+    }
+    if (openers_.size() == kMostOpeners) openers_.erase(openers_.begin());
+    openers_.push_back(std::move(activated_));
+    g_weak_ref_set(&panel_, panel);
+}
+
+// Whether `screen` still lies under what is shown now (it opened it rather than went away).
+bool CoverFocus::stillUnder(const std::shared_ptr<ViewController>& screen) const {
+    if (!screen) return false;
+    for (auto shown = mirror_.window().topPresentedViewController(); shown; shown = shown->presentingViewController()) {
+        if (shown == screen) return true;
+        auto* nav = dynamic_cast<NavigationController*>(shown.get());
+        if (!nav) continue;
+        const auto& pushed = nav->viewControllers();
+        if (std::find(pushed.begin(), pushed.end(), screen) != pushed.end()) return true;
+    }
+    return false;
+}
+
+// What lies over `control` where a click would reach it: the outermost widget holding what a click
+// there picks that does not hold the control, drawn over the control. Null when nothing covers it:
+// it was hidden, faded out or disabled rather than covered.
+GtkWidget* CoverFocus::coverOver(GtkWidget* control) const {
+    GtkWidget* window = GTK_WIDGET(window_);
+    if (!gtk_widget_get_mapped(control) || !gtk_widget_is_sensitive(control)) return nullptr;
+    for (GtkWidget* w = control; w; w = gtk_widget_get_parent(w)) {
+        if (auto view = mirror_.viewFor(w)) {
+            if (!view->isInteractiveInTree()) return nullptr;
+            break;
+        }
+    }
+    const graphene_rect_t part = partInSight(control, window);
+    if (part.size.width < 1 || part.size.height < 1) return nullptr;
+    GtkWidget* picked =
+        gtk_widget_pick(window, part.origin.x + part.size.width / 2, part.origin.y + part.size.height / 2, GTK_PICK_DEFAULT);
+    if (!picked || contains(picked, control) || contains(control, picked)) return nullptr;
+    GtkWidget* cover = picked;
+    for (GtkWidget* w = gtk_widget_get_parent(picked); w && !contains(w, control); w = gtk_widget_get_parent(w)) cover = w;
+    // Of two siblings, the later is drawn over the earlier.
+    GtkWidget* under = control;
+    while (gtk_widget_get_parent(under) && gtk_widget_get_parent(under) != gtk_widget_get_parent(cover)) under = gtk_widget_get_parent(under);
+    for (GtkWidget* w = gtk_widget_get_next_sibling(under); w; w = gtk_widget_get_next_sibling(w)) {
+        if (w == cover) return cover;
+    }
+    return nullptr;
+}
+
+// A panel opened with the keyboard takes the focus on its first control once one shows.
+void CoverFocus::enterPanel(const std::vector<GtkWidget*>& stops) {
+    GtkWidget* panel = held(panel_);
+    if (!panel) return;
+    const auto first = std::find_if(stops.begin(), stops.end(), [panel](GtkWidget* stop) { return contains(panel, stop); });
+    if (first != stops.end()) {
+        g_weak_ref_set(&panel_, nullptr);
+        focus_.enter(*first);
+    }
+    g_object_unref(panel);
+}
+
+// The latest opener reached again takes the focus back, unless the person put it on a control;
+// the openers of covers closed since go with it, and so do those whose screen went.
+void CoverFocus::giveBack(const std::vector<GtkWidget*>& stops) {
+    for (std::size_t i = openers_.size(); i-- > 0;) {
+        if (openers_[i]->screen.expired()) {
+            openers_.erase(openers_.begin() + long(i));
+            continue;
+        }
+        GtkWidget* stop = stopNow(*openers_[i], stops);
+        if (!stop) continue;
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
+        if (!onAStop(stops, focus) || !focus_.placedByPerson(focus)) focus_.giveBack(stop);
+        openers_.erase(openers_.begin() + long(i), openers_.end());
+        return;
+    }
+}
+
+// The stop standing for `opener` now: the same widget, else its bar item's or its view's, when Tab
+// reaches it.
+GtkWidget* CoverFocus::stopNow(const Opener& opener, const std::vector<GtkWidget*>& stops) const {
+    GtkWidget* control = held(const_cast<GWeakRef&>(opener.control));
+    const bool same = isStopOf(stops, control);
+    if (control) g_object_unref(control);
+    if (same) return control;
+    if (opener.barItem) {
+        const auto found = std::find_if(stops.begin(), stops.end(), [&](GtkWidget* stop) {
+            return g_object_get_data(G_OBJECT(stop), kBarItemKey) == opener.barItem;
+        });
+        return found == stops.end() ? nullptr : *found;
+    }
+    auto view = opener.view.lock();
+    GtkWidget* drawn = view ? mirror_.widgetFor(*view) : nullptr;
+    const auto found = std::find_if(stops.begin(), stops.end(), [drawn](GtkWidget* stop) { return drawn && contains(drawn, stop); });
+    return found == stops.end() ? nullptr : *found;
+}
+
+}  // namespace tq::desktop
