@@ -10,6 +10,7 @@
 #include "DesktopFixture.h"
 #include "KeyboardReach.h"
 #include "PointerClicks.h"
+#include "WebMapScene.h"
 #include "app/AppDelegate.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/renderers/Renderers.h"
@@ -499,29 +500,8 @@ Cover contentCover(DesktopFixture& app, const std::string& type) {
 }
 
 // The web map of a tour: its options button opens the options, its bar's list button the points.
-std::shared_ptr<MapLeafletController> openTourMap(DesktopFixture& app) {
-    app.service.serveFixtureTours();
-    app.launch();
-    auto& delegate = app.env->shared<AppDelegate>();
-    delegate.tourId = "418";
-    delegate.isMyTour = false;
-    app.env->settings().setBool("PopUp-MapHand-Showed", true);
-    const bool phone = app.env->device().idiom == DeviceIdiom::phone;
-    auto board = StoryboardRegistry::shared().named(phone ? "Main" : "Main-ipad");
-    auto nav = app.navigation();
-    nav->pushViewController(board->instantiate<TourDetailController>("TourDetailController"), false);
-    app.settle();
-    auto map = board->instantiate<MapLeafletController>("MapLeafletController");
-    if (!map) return nullptr;
-    nav->pushViewController(map, false);
-    app.settle();
-    app.env.advance(3.0);
-    app.settle();
-    return map;
-}
-
 Cover optionsCover(DesktopFixture& app) {
-    auto map = openTourMap(app);
+    auto map = openMap(app, app.env->device().idiom == DeviceIdiom::phone);
     if (!map) return {};
     Cover cover;
     cover.opener = [&app, map] { return app.widgetOf(*map->btnShowOptions); };
@@ -536,7 +516,7 @@ Cover optionsCover(DesktopFixture& app) {
 }
 
 Cover pointListCover(DesktopFixture& app) {
-    auto map = openTourMap(app);
+    auto map = openMap(app, app.env->device().idiom == DeviceIdiom::phone);
     if (!map) return {};
     auto list = [map] { return std::dynamic_pointer_cast<PoiSelectController>(map->presentedViewController()); };
     Cover cover;

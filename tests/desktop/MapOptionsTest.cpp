@@ -6,6 +6,7 @@
 
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
+#include "WebMapScene.h"
 #include "WindowWalk.h"
 #include "app/AppDelegate.h"
 #include "screens/maps/MapLeafletController.h"
@@ -79,30 +80,6 @@ TEST(MapOptionsTest, TheOptionsAreAPanelOverTheMap) {
         EXPECT_EQ(at(p.origin.x + p.size.width - 16, p.origin.y + p.size.height - 16), white) << "no background of its own";
         EXPECT_EQ(at(p.origin.x + p.size.width - 16, p.origin.y + 4), white) << "no background behind its title";
     }
-}
-
-// The web map pushed over its tour's presentation, faded in; the hand hint shows when `hintShown`
-// is false (a first visit).
-std::shared_ptr<MapLeafletController> openMap(DesktopFixture& app, bool phone, bool hintShown = true) {
-    app.service.serveFixtureTours();
-    app.launch();
-    auto nav = app.navigation();
-    if (!nav) return nullptr;
-    auto& delegate = app.env->shared<AppDelegate>();
-    useLanguage(delegate, kFrench);
-    delegate.tourId = "418";
-    delegate.isMyTour = false;
-    app.env->settings().setBool("PopUp-MapHand-Showed", hintShown);
-    auto board = StoryboardRegistry::shared().named(phone ? "Main" : "Main-ipad");
-    nav->pushViewController(board->instantiate<TourDetailController>("TourDetailController"), false);
-    app.settle();
-    auto map = board->instantiate<MapLeafletController>("MapLeafletController");
-    if (!map) return nullptr;
-    nav->pushViewController(map, false);
-    app.settle();
-    app.env.advance(3.0);
-    app.settle();
-    return map;
 }
 
 void turnDevice(DesktopFixture& app) {
