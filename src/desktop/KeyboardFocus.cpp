@@ -7,6 +7,7 @@
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/Mirror.h"
 #include "desktop/PageFocus.h"
+#include "desktop/ScreenKeys.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Presenters.h"
@@ -19,8 +20,9 @@ namespace tq::desktop {
 
 namespace {
 
-gboolean onKey(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
-    return static_cast<KeyboardFocus*>(data)->takeKey(key, state);
+gboolean onKey(GtkEventControllerKey* controller, guint key, guint, GdkModifierType state, gpointer data) {
+    auto* focus = static_cast<KeyboardFocus*>(data);
+    return handToScreenKeys(controller, focus->topLayer()) || focus->takeKey(key, state);
 }
 
 // A widget Tab stops at, when it can take the focus; its parts are not stops of their own.
