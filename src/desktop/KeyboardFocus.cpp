@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "desktop/FocusAfter.h"
 #include "desktop/FocusGeometry.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/Mirror.h"
@@ -237,6 +238,7 @@ std::vector<GtkWidget*> KeyboardFocus::chain() const {
     auto order = readInBlocks(std::move(placed), window, [this](GtkWidget* stop, graphene_rect_t bounds) {
         return pages_->isPage(stop) ? PageFocus::readingBounds(bounds) : bounds;
     });
+    placeAfterAnchors(order);
     // The keyboard toolbar's items come right after the field they belong to.
     auto field = accessory_.field();
     GtkWidget* fieldWidget = field ? mirror_.widgetFor(*field) : nullptr;

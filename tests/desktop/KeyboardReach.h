@@ -30,6 +30,7 @@
 
 #include "DesktopFixture.h"
 #include "KnownFaults.h"
+#include "ReadsAfter.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
 #include "desktop/DesktopWindow.h"
@@ -403,7 +404,7 @@ private:
         auto scroller = [](GtkWidget* w) { return gtk_widget_get_ancestor(gtk_widget_get_parent(w), GTK_TYPE_SCROLLED_WINDOW); };
         for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
             GtkWidget* block = scroller(stops[i]);
-            if (block != scroller(stops[i + 1])) continue;
+            if (block != scroller(stops[i + 1]) || readsRightAfter(stops[i], stops[i + 1])) continue;
             GtkWidget* content = block ? gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(block)) : stage_;
             if (content && GTK_IS_VIEWPORT(content) && gtk_viewport_get_child(GTK_VIEWPORT(content))) {
                 content = gtk_viewport_get_child(GTK_VIEWPORT(content));
