@@ -51,6 +51,8 @@ struct OrderCase {
     std::vector<std::string> closed, open;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+
 std::string worldMapCall() {
     auto tour = [](const char* id, const char* title, const char* lat, const char* lng) {
         return PoiMap{id, title, std::nullopt, lat, lng, std::nullopt, std::nullopt};
@@ -108,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Array.prototype.filter.call(document.querySelectorAll('.leaflet-marker-icon'), "
                   "function (m) { return m.title === 'Centre'; })[0]",
                   {"map", "button Zoom in", "button Zoom out", "img Nord-ouest", "img Nord-est", "img Centre", "img Sud",
-                   "a Leaflet"},
+                   "a A JS library for interactive maps"},
                   {"map", "button Zoom in", "button Zoom out", "img Nord-ouest", "img Nord-est", "img Centre",
-                   "link Centre\u203A", "a \u00D7", "img Sud", "a Leaflet"}},
+                   "link Centre\u203A", "a \u00D7", "img Sud", "a A JS library for interactive maps"}},
         OrderCase{"WebMap", "main.html", webMapCall(), "TourMap.describe().markers[1]",
                   {"button Couper l'audio", "pin 1", "pin 2", "pin 3"},
                   {"button Couper l'audio", "pin 1", "pin 2", "button Voir le contenu", "pin 3"}}),
