@@ -498,7 +498,10 @@ TEST(KeyboardContentTest, TheAudioContentsStopsAreItsControls) {
             SCOPED_TRACE(std::to_string(index) + (app.env->device().isLandscape() ? " turned" : " upright"));
             const auto chain = app.desktop->keyboardFocus().chain();
             for (const auto& clear : {screen->btnAudioZoom, screen->btnAudioLand}) {
-                EXPECT_EQ(std::count(chain.begin(), chain.end(), app.widgetOf(*clear)), 0) << clear->identifier() << " is a stop";
+                GtkWidget* drawn = app.widgetOf(*clear);
+                EXPECT_FALSE(std::any_of(chain.begin(), chain.end(), [&](GtkWidget* stop) {
+                    return drawn && (stop == drawn || gtk_widget_is_ancestor(stop, drawn));
+                })) << clear->identifier() << " is a stop";
             }
             for (const auto& fault : check.faults()) ADD_FAILURE() << fault.subject << ": " << fault.detail;
             app.desktop->rotate();
