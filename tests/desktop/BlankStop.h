@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "WindowClassChecks.h"
 
@@ -16,8 +17,15 @@ namespace tq::test {
 // The contrast of two colours as a person sees it (KeyboardReach.h).
 inline double contrast(const guchar* a, const guchar* b);
 
-// The least contrast with the rest of a part that a person takes for something drawn there.
+// The least contrast with the rest of a part that a person takes for something drawn there; where
+// the window draws no background, what is drawn shows by its cover (alpha) too.
 constexpr double kSomethingDrawn = 1.5;
+constexpr int kSomethingCovered = 64;
+
+// Whether a person tells two premultiplied B, G, R, A pixels apart.
+inline bool toldApart(const guchar* a, const guchar* b) {
+    return std::abs(int(a[3]) - int(b[3])) >= kSomethingCovered || contrast(a, b) >= kSomethingDrawn;
+}
 
 // Whether `part` (window coordinates) of `frame`, a drawing of the window from `origin` on, shows
 // one flat colour. A part that lies outside the drawing tells nothing and is not flat.
@@ -29,7 +37,7 @@ inline bool flatPart(const Pixels& frame, double originX, double originY, const 
     const guchar* first = frame.at(left, top);
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
-            if (contrast(first, frame.at(x, y)) >= kSomethingDrawn) return false;
+            if (toldApart(first, frame.at(x, y))) return false;
         }
     }
     return true;
