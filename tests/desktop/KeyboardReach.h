@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "BlankStop.h"
 #include "DesktopFixture.h"
 #include "KnownFaults.h"
 #include "ReadsAfter.h"
@@ -168,6 +169,8 @@ inline Pixels renderedArea(GtkWidget* stage, const Area& area) {
 struct OutlineSeen {
     long changed = 0;
     long ring = 0;
+    // Drawn without its outline, the part the outline goes round shows one flat colour.
+    bool roundNothing = false;
     bool seen() const { return ring > 0 && changed >= ring; }
 };
 
@@ -230,6 +233,7 @@ inline OutlineSeen focusOutline(GtkWidget* stage, GtkWidget* focus, GtkWidget* s
     for (const auto& [w, flags] : marked) gtk_widget_set_state_flags(w, GtkStateFlags(flags & kMarks), FALSE);
     redraw();
     if (plain.empty() || outlined.empty() || plain.width != outlined.width || plain.height != outlined.height) return seen;
+    seen.roundNothing = flatPart(plain, std::floor(area.x), std::floor(area.y), part);
     for (int y = 0; y < plain.height; ++y) {
         for (int x = 0; x < plain.width; ++x) seen.changed += contrast(plain.at(x, y), outlined.at(x, y)) >= kOutlineContrast;
     }
@@ -479,6 +483,7 @@ private:
             fault(name(stop) + " outline not seen", how + ": " + std::to_string(seen.changed) + " pixels change visibly round it, " +
                                                         "fewer than the " + std::to_string(seen.ring) + " of a ring of one pixel");
         }
+        checkSomethingOutlined(stop, seen, how);
     }
 
     // A stop as the walk remembers it: widgets of rows go and come back as the list scrolls.
@@ -587,6 +592,15 @@ private:
             }
             checkFocusedStop(now, how);
         }
+    }
+
+    // The outline goes round something a person sees. A page is a stop whoever draws it (the
+    // headless engine draws none).
+    void checkSomethingOutlined(GtkWidget* stop, const OutlineSeen& seen, const std::string& how) {
+        auto view = desktop::isViewWidget(stop) ? mirror().viewFor(stop) : nullptr;
+        if (!seen.roundNothing || (view && dynamic_cast<WebView*>(view.get()))) return;
+        fault(name(stop) + " outlined round nothing", how + " outlines " + describe(unclippedArea(stop, stage_, false)) +
+                                                          ", where nothing is drawn");
     }
 
     DesktopFixture& app_;
