@@ -41,6 +41,13 @@
       // Controls belong to what the visitor sees: they neither turn nor sit off screen.
       if (this._controlContainer) {
         viewport.appendChild(this._controlContainer);
+        // Tab reads them as a person does: those over the map's top (the silence button) before its
+        // pins, those at its foot (the attribution) after them. Their stacking order, not their
+        // place in the document, draws them over the map.
+        var top = L.DomUtil.create('div', 'leaflet-control-container');
+        top.appendChild(this._controlCorners.topleft);
+        top.appendChild(this._controlCorners.topright);
+        viewport.insertBefore(top, viewport.firstChild);
       }
       this._tqFit();
       this.on('layeradd', function (event) { map._tqApplyTo(event.layer); });

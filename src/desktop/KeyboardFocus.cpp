@@ -4,10 +4,12 @@
 #include <functional>
 
 #include "desktop/CoverFocus.h"
+#include "desktop/FocusAfter.h"
 #include "desktop/FocusGeometry.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/Mirror.h"
 #include "desktop/PageFocus.h"
+#include "desktop/ScreenKeys.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Presenters.h"
@@ -20,8 +22,9 @@ namespace tq::desktop {
 
 namespace {
 
-gboolean onKey(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
-    return static_cast<KeyboardFocus*>(data)->takeKey(key, state);
+gboolean onKey(GtkEventControllerKey* controller, guint key, guint, GdkModifierType state, gpointer data) {
+    auto* focus = static_cast<KeyboardFocus*>(data);
+    return handToScreenKeys(controller, focus->topLayer()) || focus->takeKey(key, state);
 }
 
 // A widget Tab stops at, when it can take the focus; its parts are not stops of their own.
@@ -242,6 +245,7 @@ std::vector<GtkWidget*> KeyboardFocus::chain() const {
     auto order = readInBlocks(std::move(placed), window, [this](GtkWidget* stop, graphene_rect_t bounds) {
         return pages_->isPage(stop) ? PageFocus::readingBounds(bounds) : bounds;
     });
+    placeAfterAnchors(order);
     // The keyboard toolbar's items come right after the field they belong to.
     auto field = accessory_.field();
     GtkWidget* fieldWidget = field ? mirror_.widgetFor(*field) : nullptr;

@@ -28,8 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "BlankStop.h"
 #include "DesktopFixture.h"
 #include "KnownFaults.h"
+#include "ReadsAfter.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
 #include "desktop/DesktopWindow.h"
@@ -167,6 +169,8 @@ inline Pixels renderedArea(GtkWidget* stage, const Area& area) {
 struct OutlineSeen {
     long changed = 0;
     long ring = 0;
+    // Drawn without its outline, the part the outline goes round shows one flat colour.
+    bool roundNothing = false;
     bool seen() const { return ring > 0 && changed >= ring; }
 };
 
@@ -229,6 +233,7 @@ inline OutlineSeen focusOutline(GtkWidget* stage, GtkWidget* focus, GtkWidget* s
     for (const auto& [w, flags] : marked) gtk_widget_set_state_flags(w, GtkStateFlags(flags & kMarks), FALSE);
     redraw();
     if (plain.empty() || outlined.empty() || plain.width != outlined.width || plain.height != outlined.height) return seen;
+    seen.roundNothing = flatPart(plain, std::floor(area.x), std::floor(area.y), part);
     for (int y = 0; y < plain.height; ++y) {
         for (int x = 0; x < plain.width; ++x) seen.changed += contrast(plain.at(x, y), outlined.at(x, y)) >= kOutlineContrast;
     }
@@ -403,7 +408,7 @@ private:
         auto scroller = [](GtkWidget* w) { return gtk_widget_get_ancestor(gtk_widget_get_parent(w), GTK_TYPE_SCROLLED_WINDOW); };
         for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
             GtkWidget* block = scroller(stops[i]);
-            if (block != scroller(stops[i + 1])) continue;
+            if (block != scroller(stops[i + 1]) || readsRightAfter(stops[i], stops[i + 1])) continue;
             GtkWidget* content = block ? gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(block)) : stage_;
             if (content && GTK_IS_VIEWPORT(content) && gtk_viewport_get_child(GTK_VIEWPORT(content))) {
                 content = gtk_viewport_get_child(GTK_VIEWPORT(content));
@@ -478,6 +483,7 @@ private:
             fault(name(stop) + " outline not seen", how + ": " + std::to_string(seen.changed) + " pixels change visibly round it, " +
                                                         "fewer than the " + std::to_string(seen.ring) + " of a ring of one pixel");
         }
+        checkSomethingOutlined(stop, seen, how);
     }
 
     // A stop as the walk remembers it: widgets of rows go and come back as the list scrolls.
@@ -586,6 +592,15 @@ private:
             }
             checkFocusedStop(now, how);
         }
+    }
+
+    // The outline goes round something a person sees. A page is a stop whoever draws it (the
+    // headless engine draws none).
+    void checkSomethingOutlined(GtkWidget* stop, const OutlineSeen& seen, const std::string& how) {
+        auto view = desktop::isViewWidget(stop) ? mirror().viewFor(stop) : nullptr;
+        if (!seen.roundNothing || (view && dynamic_cast<WebView*>(view.get()))) return;
+        fault(name(stop) + " outlined round nothing", how + " outlines " + describe(unclippedArea(stop, stage_, false)) +
+                                                          ", where nothing is drawn");
     }
 
     DesktopFixture& app_;

@@ -9,6 +9,7 @@
 
 #include "DesktopFixture.h"
 #include "KeyboardReach.h"
+#include "NativeMapScene.h"
 #include "PointerClicks.h"
 #include "WebMapScene.h"
 #include "app/AppDelegate.h"
@@ -438,6 +439,87 @@ TEST(KeyboardScrollTest, PageDownScrollsThePresentationToItsEnd) {
                "Up on a button did not scroll the screen");
 }
 
+
+// The native map with the keyboard alone: Tab reaches every pin a click reaches; Return on a pin
+// opens its callout and leaves the focus on the pin, outlined; the next Tab goes to the callout's
+// button (Shift+Tab back to the pin), and Return there opens the point.
+TEST(KeyboardNativeMapTest, ReturnOnAPinKeepsTheFocusThereAndTabGoesOnToItsCallout) {
+    struct Case {
+        const char* name;
+        desktop::DeviceChoice device;
+        const char* board;
+        LanguageIndex language;
+    };
+    const Case cases[] = {{"a tablet in French", desktop::DeviceChoice::tablet(), "Main-ipad", kFrench},
+                          {"a phone in Spanish", desktop::DeviceChoice::phone(), "Main", kSpanish}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopFixture app(c.device);
+        serveNativeMapThumbnail(app);
+        auto screen = openNativeMap(app, c.board, spreadTour(), c.language);
+        ASSERT_TRUE(screen);
+        GtkWidget* map = app.widgetOf(*screen->map);
+        ASSERT_TRUE(app.waitFor([&] { return calloutPictureDrawn(map); })) << "pin 1's callout shows no picture";
+        app.turn();
+        KeyboardOnScreens keys(app);
+        auto pinOf = [&](const MapAnnotation& annotation) {
+            return findWidget(map, [&](GtkWidget* w) {
+                const char* tip = gtk_widget_get_tooltip_text(w);
+                return std::string(gtk_widget_get_name(w)) == "tq-map-marker" && tip && annotation.title() == tip;
+            });
+        };
+        auto focusOn = [&](GtkWidget* widget) {
+            return widget && keys.focus() && (keys.focus() == widget || gtk_widget_is_ancestor(keys.focus(), widget));
+        };
+        auto calloutButton = [&] {
+            GtkWidget* callout = mappedNamed(map, "tq-map-callout");
+            return callout ? findWidget(callout, [](GtkWidget* w) { return GTK_IS_BUTTON(w) && gtk_widget_get_mapped(w); })
+                           : nullptr;
+        };
+
+        // Round the chain once: every pin a click reaches is visited.
+        std::set<GtkWidget*> visited;
+        for (int tabs = 0; tabs < 60; ++tabs) {
+            ASSERT_TRUE(pressKeys(keys.window(), {"Tab"}));
+            app.waitFor([&, before = keys.focus()] { return keys.focus() != before; }, 2.0);
+            if (!visited.insert(keys.stop()).second) break;
+        }
+        for (GtkWidget* marker : mapMarkers(map)) {
+            if (!reachedInSight(marker, keys.stage())) continue;
+            EXPECT_TRUE(visited.count(marker)) << "Tab never reaches the pin " << gtk_widget_get_tooltip_text(marker)
+                                               << ", which a click reaches";
+        }
+
+        // A pin not selected yet, opened with Return.
+        const auto& selected = screen->map->selectedAnnotations();
+        std::shared_ptr<MapAnnotation> pin;
+        for (const auto& annotation : screen->map->annotations()) {
+            GtkWidget* marker = pinOf(*annotation);
+            if (!pin && marker && reachedInSight(marker, keys.stage()) &&
+                std::find(selected.begin(), selected.end(), annotation) == selected.end()) {
+                pin = annotation;
+            }
+        }
+        ASSERT_TRUE(pin) << "no other pin a click reaches";
+        const std::string title = pin->title().value_or("");
+        ASSERT_TRUE(keys.tabTo([&] { return focusOn(pinOf(*pin)); })) << "Tab never reached the pin " << title;
+        keys.press({"Return"}, [&] {
+            GtkWidget* callout = mappedNamed(map, "tq-map-callout");
+            GtkWidget* heading = callout ? mappedNamed(callout, "tq-callout-title") : nullptr;
+            return heading && gtk_label_get_text(GTK_LABEL(heading)) == title && calloutButton();
+        }, "the pin's callout did not come up");
+        EXPECT_TRUE(focusOn(pinOf(*pin))) << "Return on the pin " << title << " left the focus on " << keys.focusName();
+        keys.expectOutlined("Return on the pin " + title);
+        app.screenshot(std::string("keyboard-native-map-pin-") + (c.device.idiom == DeviceIdiom::phone ? "phone" : "tablet"));
+        keys.press({"Tab"}, [&] { return focusOn(calloutButton()); }, "Tab after the pin did not go to its callout's button");
+        keys.expectOutlined("Tab after the pin " + title);
+        keys.press({"shift+Tab"}, [&] { return focusOn(pinOf(*pin)); }, "Shift+Tab did not go back to the pin");
+        keys.press({"Tab"}, [&] { return focusOn(calloutButton()); }, "Tab did not go to the callout's button again");
+        keys.press({"Return"}, [&] {
+            return std::dynamic_pointer_cast<ContentController>(screen->navigationController()->topViewController()) != nullptr;
+        }, "Return on the callout's button did not open the point");
+    }
+}
 
 // ---- What a control opens over itself, and Home and End in a list
 

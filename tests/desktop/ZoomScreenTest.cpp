@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
@@ -41,6 +42,23 @@ graphene_rect_t drawnPicture(GtkWidget* picture, GtkWidget* on, const Image& ima
     return GRAPHENE_RECT_INIT(area.origin.x + (area.size.width - w) / 2, area.origin.y + (area.size.height - h) / 2, w, h);
 }
 
+// The zoom screen showing `picture`, presented full screen as the content screen presents it.
+std::shared_ptr<ZoomImageController> presentZoomScreen(DesktopFixture& app, const desktop::DeviceChoice& device,
+                                                       Image picture) {
+    app.env->shared<AppDelegate>().didFinishLaunching();
+    auto opener = std::make_shared<ViewController>();
+    app.open(showInWindow(std::make_shared<NavigationController>(opener)));
+    auto board = StoryboardRegistry::shared().named((device.idiom == DeviceIdiom::phone) ? "Main" : "Main-ipad");
+    auto zoom = board->instantiate<ZoomImageController>("ZoomImageController");
+    if (!zoom) return nullptr;
+    zoom->imageToZoom = std::move(picture);
+    zoom->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    opener->present(zoom, false);
+    app.env.advance(0.5);
+    app.turn();
+    return zoom;
+}
+
 // The zoom screen presented full screen, as the content screen presents it: the picture is drawn
 // whole and clear of the bar at first, whatever its proportions, then Ctrl and the wheel zoom it
 // and a drag moves it.
@@ -58,17 +76,8 @@ TEST(ZoomScreenTest, ThePictureIsFittedThenZoomedAndMoved) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DesktopFixture app(c.device);
-        app.env->shared<AppDelegate>().didFinishLaunching();
-        auto opener = std::make_shared<ViewController>();
-        app.open(showInWindow(std::make_shared<NavigationController>(opener)));
-        auto board = StoryboardRegistry::shared().named((c.device.idiom == DeviceIdiom::phone) ? "Main" : "Main-ipad");
-        auto zoom = board->instantiate<ZoomImageController>("ZoomImageController");
+        auto zoom = presentZoomScreen(app, c.device, loadedPicture(c.width, c.height));
         ASSERT_TRUE(zoom);
-        zoom->imageToZoom = loadedPicture(c.width, c.height);
-        zoom->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
-        opener->present(zoom, false);
-        app.env.advance(0.5);
-        app.turn();
         app.screenshot(std::string("zoom-fitted-") + ((c.device.idiom == DeviceIdiom::phone) ? "phone-" : "tablet-") +
                        std::to_string(c.width) + "x" + std::to_string(c.height));
 
@@ -122,6 +131,73 @@ TEST(ZoomScreenTest, ThePictureIsFittedThenZoomedAndMoved) {
         app.turn();
         app.screenshot(std::string("zoom-zoomed-") + ((c.device.idiom == DeviceIdiom::phone) ? "phone-" : "tablet-") +
                        std::to_string(c.width) + "x" + std::to_string(c.height));
+    }
+}
+
+// The keys zoom as Ctrl and the wheel do, with no control focused and with the focus on the close
+// button: + and = a notch in, - a notch out, 0 back to the whole picture, never past the screen's
+// limits (the whole picture, four times it); the arrows then move the zoomed picture by a step, and
+// the focus stays where it was.
+TEST(ZoomScreenTest, TheKeysZoomAndMoveThePicture) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    auto zoom = presentZoomScreen(app, desktop::DeviceChoice::tablet(), loadedPicture(1600, 1200));
+    ASSERT_TRUE(zoom);
+    auto& scroll = zoom->imageScrollView();
+    GtkWidget* window = GTK_WIDGET(app.desktop->gtkWindow());
+    auto focus = [&] { return gtk_root_get_focus(GTK_ROOT(window)); };
+    const double whole = scroll.zoomScale();
+    // Each step ends on a change of scale, so that a key still on its way is not taken for one
+    // that did nothing.
+    const struct {
+        std::vector<std::string> keys;
+        double times;  // the scale, as a multiple of the whole picture's
+    } steps[] = {
+        {{"plus"}, 1.25},
+        {{"equal"}, 1.5625},
+        {{"minus"}, 1.25},
+        {{"0"}, 1.0},
+        {{"minus", "plus"}, 1.25},  // nothing below the whole picture
+        {{"plus", "plus", "plus", "plus", "plus", "plus", "plus", "plus", "minus"}, 3.2},  // nothing past four times
+        {{"KP_Add"}, 4.0},
+        {{"KP_Subtract"}, 3.2},
+        {{"0"}, 1.0},
+    };
+    for (const bool onClose : {false, true}) {
+        SCOPED_TRACE(onClose ? "the focus on the close button" : "no control focused");
+        if (onClose) {
+            GtkWidget* close = buttonLabelled(app.desktop->screen(), zoom->btnClose->title());
+            ASSERT_TRUE(close) << "the screen shows no close button";
+            ASSERT_TRUE(pressKeys(window, {"Tab"}));
+            ASSERT_TRUE(app.waitFor([&] { return focus() && (focus() == close || gtk_widget_is_ancestor(focus(), close)); }))
+                << "Tab did not reach the close button";
+        }
+        GtkWidget* focused = focus();
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.keys.front() + " to " + std::to_string(step.times));
+            ASSERT_TRUE(pressKeys(window, step.keys)) << "xdotool could not press the keys";
+            EXPECT_TRUE(app.waitFor([&] { return std::abs(scroll.zoomScale() - whole * step.times) < whole * 0.001; }, 5.0))
+                << "the scale is " << scroll.zoomScale() / whole << " times the whole picture's";
+            EXPECT_EQ(focus(), focused) << "a zoom key moved the focus";
+        }
+    }
+
+    ASSERT_TRUE(pressKeys(window, {"plus", "plus", "plus"}));
+    ASSERT_TRUE(app.waitFor([&] { return scroll.zoomScale() > whole * 1.9; }, 5.0));
+    app.turn();
+    app.screenshot("zoom-by-keys-tablet");
+    const struct {
+        const char* key;
+        double dx, dy;
+    } moves[] = {{"Right", 40, 0}, {"Down", 0, 40}, {"Left", -40, 0}, {"Up", 0, -40}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.key);
+        const Point before = scroll.contentOffset();
+        ASSERT_TRUE(pressKeys(window, {move.key}));
+        EXPECT_TRUE(app.waitFor([&] {
+            return std::abs(scroll.contentOffset().x - before.x - move.dx) < 0.5 &&
+                   std::abs(scroll.contentOffset().y - before.y - move.dy) < 0.5;
+        }, 5.0)) << "the picture moved from " << before.x << "," << before.y << " to " << scroll.contentOffset().x << ","
+                 << scroll.contentOffset().y;
     }
 }
 

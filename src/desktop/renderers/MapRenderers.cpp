@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/FocusAfter.h"
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
 #include "desktop/Signals.h"
@@ -39,6 +40,8 @@ constexpr double kPinRoom = 24;
 constexpr double kCalloutMargin = 8;
 // A pin's balloon before it is measured.
 constexpr Size kPinSize{40, 28};
+// The annotation a pin's button stands for, on the button.
+constexpr const char* kPinOf = "tq-pin-of";
 
 struct MapParts {
     ShumateMap* map = nullptr;
@@ -257,6 +260,7 @@ ShumateMarker* annotationMarker(MapView& view, const std::shared_ptr<MapAnnotati
     auto marker = view.viewForAnnotation(annotation);
     GtkWidget* button = gtk_button_new();
     gtk_widget_set_name(button, "tq-map-marker");
+    g_object_set_data(G_OBJECT(button), kPinOf, const_cast<MapAnnotation*>(annotation.get()));
     gtk_button_set_child(GTK_BUTTON(button), markerContent(marker.get(), *annotation, images));
     const bool selected = marker && marker->isSelected();
     tint(button, marker && marker->markerTintColor() ? *marker->markerTintColor() : Color{0.85, 0.2, 0.2, 1}, selected);
@@ -292,6 +296,8 @@ void syncCallout(MapParts& parts, MapView& view, Images& images,
         for (const auto& [pinned, widget] : pins) {
             if (pinned == annotation) parts.calloutPin = widget;
         }
+        // Opened from its pin, the callout's button is reached from there, as on the web map.
+        if (parts.calloutPin) readAfter(parts.callout, parts.calloutPin);
         gtk_box_append(GTK_BOX(parts.stack), parts.callout);
         parts.calloutToBring = true;
         return;
@@ -332,10 +338,21 @@ std::string markersKey(MapView& view, Images& images) {
     return key;
 }
 
+// The annotation whose pin has the keyboard focus, if one has: compared, never followed.
+const MapAnnotation* focusedPin(GtkWidget* map) {
+    GtkRoot* root = gtk_widget_get_root(map);
+    for (GtkWidget* w = root ? gtk_root_get_focus(root) : nullptr; w && w != map; w = gtk_widget_get_parent(w)) {
+        if (auto* pinned = g_object_get_data(G_OBJECT(w), kPinOf)) return static_cast<const MapAnnotation*>(pinned);
+    }
+    return nullptr;
+}
+
 void syncMarkers(MapParts& parts, MapView& view, Images& images) {
     std::string key = markersKey(view, images);
     if (key == parts.shownMarkers) return;
     parts.shownMarkers = std::move(key);
+    // The pins are made anew: the one a person pressed Return on keeps the focus.
+    const MapAnnotation* focused = focusedPin(GTK_WIDGET(parts.map));
     shumate_marker_layer_remove_all(parts.markers);
     auto user = view.userLocation();
     std::vector<std::pair<std::shared_ptr<MapAnnotation>, GtkWidget*>> pins;
@@ -346,6 +363,9 @@ void syncMarkers(MapParts& parts, MapView& view, Images& images) {
         shumate_marker_layer_add_marker(parts.markers, marker);
     }
     syncCallout(parts, view, images, pins);
+    for (const auto& [pinned, widget] : pins) {
+        if (focused && pinned.get() == focused) gtk_widget_grab_focus(widget);
+    }
     if (view.showsUserLocation() && user) {
         ShumateMarker* dot = shumate_point_new();
         gtk_widget_set_name(GTK_WIDGET(dot), "tq-map-user-location");

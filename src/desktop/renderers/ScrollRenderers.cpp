@@ -8,6 +8,7 @@
 #include "desktop/Mirror.h"
 #include "desktop/PointerInput.h"
 #include "desktop/Signals.h"
+#include "desktop/ScreenKeys.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/renderers/Renderers.h"
 #include "platform/ui/ImageScrollView.h"
@@ -426,6 +427,29 @@ gboolean onCtrlWheel(GtkEventControllerScroll* controller, double, double dy, gp
     return TRUE;
 }
 
+// The keyboard's zoom, as Ctrl and the wheel's around the middle of what shows: + (or =) a notch
+// in, - a notch out, 0 back to the whole picture. The arrows move the view over a zoomed picture by
+// a step a person sees, as a drag of the picture the other way would.
+gboolean onZoomKey(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
+    constexpr double kNotch = 1.25;
+    constexpr double kStep = 40;
+    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return FALSE;
+    auto view = std::dynamic_pointer_cast<ImageScrollView>(static_cast<ZoomHolder*>(data)->view.lock());
+    if (!view) return FALSE;
+    const Point middle{view->frame().width() / 2, view->frame().height() / 2};
+    switch (key) {
+        case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_KP_Add: return view->pinch(kNotch, middle);
+        case GDK_KEY_minus: case GDK_KEY_KP_Subtract: return view->pinch(1 / kNotch, middle);
+        case GDK_KEY_0: case GDK_KEY_KP_0:
+            return view->zoomScale() > 0 && view->pinch(view->minimumZoomScale() / view->zoomScale(), middle);
+        case GDK_KEY_Left: case GDK_KEY_KP_Left: return view->pan(kStep, 0);
+        case GDK_KEY_Right: case GDK_KEY_KP_Right: return view->pan(-kStep, 0);
+        case GDK_KEY_Up: case GDK_KEY_KP_Up: return view->pan(0, kStep);
+        case GDK_KEY_Down: case GDK_KEY_KP_Down: return view->pan(0, -kStep);
+        default: return FALSE;
+    }
+}
+
 void onDragBegin(GtkGestureDrag*, double, double, gpointer data) {
     if (auto parts = static_cast<std::pair<std::weak_ptr<View>, std::weak_ptr<ScrollParts>>*>(data)->second.lock()) {
         parts->dragged = {0, 0};
@@ -521,6 +545,10 @@ public:
         g_signal_connect_data(wheel, "scroll", G_CALLBACK(onCtrlWheel), new ZoomHolder{weak, 1.0}, deleteZoomHolder,
                               GConnectFlags(0));
         gtk_widget_add_controller(node.widget, wheel);
+        GtkEventController* keys = gtk_event_controller_key_new();
+        g_signal_connect_data(keys, "key-pressed", G_CALLBACK(onZoomKey), new ZoomHolder{weak, 1.0}, deleteZoomHolder,
+                              GConnectFlags(0));
+        addScreenKeys(parts->picture, keys);
         GtkGesture* drag = gtk_gesture_drag_new();
         gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
         using Holder = std::pair<std::weak_ptr<View>, std::weak_ptr<ScrollParts>>;

@@ -43,6 +43,14 @@ struct ContentLayout {
         view->setHidden(true);
         return view;
     }
+    // A clear button over a picture that opens nothing: it takes no touch, so that neither a click
+    // nor Tab stops on a place that draws nothing of its own and does nothing.
+    template <class T>
+    std::shared_ptr<T> inert(View& parent, const std::string& name, Rect frame) {
+        auto view = make<T>(parent, name, frame);
+        view->setUserInteractionEnabled(false);
+        return view;
+    }
     // A content block: its views sit at frames of their own.
     std::shared_ptr<View> block(View& parent, const std::string& name, Rect frame) {
         auto view = hidden<View>(parent, name, frame);
@@ -127,7 +135,7 @@ struct ContentLayout {
 
         s.viewAudio = block(p, "viewAudio", Rect(0, 0, width, frame.height()));
         s.imgAudio = contentPicture(*s.viewAudio, "imgAudio", Rect(0, 0, width, picture));
-        s.btnAudioZoom = make<Button>(*s.viewAudio, "btnAudioZoom", Rect(0, 0, width, picture));
+        s.btnAudioZoom = inert<Button>(*s.viewAudio, "btnAudioZoom", Rect(0, 0, width, picture));
         s.lblAudioSource = make<Label>(*s.viewAudio, "lblAudioSource", Rect(10, picture + 10, width - 20, 40));
         s.viewAudioPlayer = make<View>(*s.viewAudio, "viewAudioPlayer", Rect(10, picture + 60, width - 20, 80));
         s.viewAudioPlayer->setArrangement(Arrangement::fixed());
@@ -163,7 +171,7 @@ struct ContentLayout {
 
         s.viewAudioLand = block(l, "viewAudioLand", Rect(0, 0, frame.width(), frame.height()));
         s.imgAudioLand = contentPicture(*s.viewAudioLand, "imgAudioLand", Rect(0, 0, half, picture));
-        s.btnAudioLand = make<Button>(*s.viewAudioLand, "btnAudioLand", Rect(0, 0, half, picture));
+        s.btnAudioLand = inert<Button>(*s.viewAudioLand, "btnAudioLand", Rect(0, 0, half, picture));
         s.activityIndAudioLand = spinner(*s.viewAudioLand, "activityIndAudioLand", Rect(half / 2 - 10, picture / 2 - 10, 20, 20));
         s.lblAudioSourceLand = make<Label>(*s.viewAudioLand, "lblAudioSourceLand", Rect(half + 10, 10, half - 20, 40));
         s.viewAudioPlayerLand = make<View>(*s.viewAudioLand, "viewAudioPlayerLand", Rect(half + 10, 60, half - 20, 80));

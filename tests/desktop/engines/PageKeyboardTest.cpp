@@ -114,10 +114,11 @@ protected:
     DesktopFixture app;
 };
 
-// The web map of a tour on the tablet, in French: Tab from the screen's controls reaches the first
-// pin; Return opens its callout, whose button comes next; Tab goes on through the other pins and the
-// silence button and then leaves the page for the next control; Shift+Tab comes back the same way
-// and leaves before the first pin; Return on "Voir le contenu" opens the point's contents.
+// The web map of a tour on the tablet, in French: Tab from the screen's controls reaches the silence
+// button drawn over the map's top, then the first pin; Return opens its callout, whose button comes
+// next; Tab goes on through the other pins and then leaves the page for the next control; Shift+Tab
+// comes back the same way and leaves before the silence button; Return on "Voir le contenu" opens
+// the point's contents.
 TEST_F(PageKeyboardTest, TheWebMapsPinsAndCalloutAreReachedAndOpenedFromTheKeyboard) {
     app.service.serveFixtureTours();
     app.launch();
@@ -146,6 +147,7 @@ TEST_F(PageKeyboardTest, TheWebMapsPinsAndCalloutAreReachedAndOpenedFromTheKeybo
     ASSERT_TRUE(before && after) << "the page is not a stop between two controls";
 
     ASSERT_TRUE(tabTo(before)) << "Tab never reached the control before the page";
+    pressInPage(web, "Tab", "button Couper l'audio");
     pressInPage(web, "Tab", "pin 1");
     app.screenshot("page-keys-map-pin-tablet");
     ASSERT_TRUE(pressKeys(window(), {"Return"}));
@@ -153,14 +155,15 @@ TEST_F(PageKeyboardTest, TheWebMapsPinsAndCalloutAreReachedAndOpenedFromTheKeybo
     EXPECT_TRUE(app.waitFor([&] { return map->currentPoiIndex == 0; })) << "the pin's point was not chosen";
     pressInPage(web, "Tab", "button Voir le contenu");
     app.screenshot("page-keys-map-callout-tablet");
-    for (const char* next : {"pin 2", "pin 3", "button Couper l'audio"}) pressInPage(web, "Tab", next);
+    for (const char* next : {"pin 2", "pin 3"}) pressInPage(web, "Tab", next);
     pressOutOfPage(web, "Tab", after, "the control after the page");
 
-    for (const char* back : {"button Couper l'audio", "pin 3", "pin 2", "button Voir le contenu", "pin 1"}) {
+    for (const char* back : {"pin 3", "pin 2", "button Voir le contenu", "pin 1", "button Couper l'audio"}) {
         pressInPage(web, "shift+Tab", back);
     }
     pressOutOfPage(web, "shift+Tab", before, "the control before the page");
 
+    pressInPage(web, "Tab", "button Couper l'audio");
     pressInPage(web, "Tab", "pin 1");
     pressInPage(web, "Tab", "button Voir le contenu");
     ASSERT_TRUE(pressKeys(window(), {"Return"}));
@@ -168,15 +171,20 @@ TEST_F(PageKeyboardTest, TheWebMapsPinsAndCalloutAreReachedAndOpenedFromTheKeybo
         << "Return on the callout's button did not open the point's contents";
 }
 
-// The world map of the search screen: Tab reaches the map, then its marker; Return opens the
-// marker's popup, whose tour link and close button come next; Return on the link opens the tour.
+// The world map of the search screen on the tablet: Tab reaches the map, then the zoom buttons drawn
+// over its top left, then the markers in reading order (the service hands them over in another);
+// Return opens a marker's popup, whose tour link and close button come right after the marker;
+// Return on the link opens the tour.
 TEST_F(PageKeyboardTest, TheWorldMapsMarkerAndPopupLinkAreReachedAndOpenedFromTheKeyboard) {
     app.service.serveFixtureTours();
     app.service.reply("/public/webservice/getCountryWhereToursIOS/",
                       ScriptedReply::json(R"({"results": [], "status": "success"})"));
     app.service.reply("/public/webservice/getWorldMapPois/newApi/",
-                      ScriptedReply::json(R"({"results": [{"circuit_id": "418", "title": "Vieux-Québec", )"
-                                          R"("lat": "46.8126", "long": "-71.2031"}], "status": "success"})"));
+                      ScriptedReply::json(R"({"results": [)"
+                                          R"({"circuit_id": "9111", "title": "Montréal", "lat": "45.5017", "long": "-73.5673"}, )"
+                                          R"({"circuit_id": "9101", "title": "Annecy", "lat": "45.8992", "long": "6.1294"}, )"
+                                          R"({"circuit_id": "418", "title": "Vieux-Québec", "lat": "46.8126", "long": "-71.2031"}], )"
+                                          R"("status": "success"})"));
     app.launch();
     auto nav = app.navigation();
     ASSERT_TRUE(nav);
@@ -188,8 +196,8 @@ TEST_F(PageKeyboardTest, TheWorldMapsMarkerAndPopupLinkAreReachedAndOpenedFromTh
     search->segmentTypeSearch->select(1);
     app.settle();
     WebView& web = *search->webView;
-    ASSERT_EQ(ask(web, "document.querySelectorAll('.leaflet-marker-icon').length", "1", 30.0), "1")
-        << "the world map did not draw its marker";
+    ASSERT_EQ(ask(web, "document.querySelectorAll('.leaflet-marker-icon').length", "3", 30.0), "3")
+        << "the world map did not draw its markers";
     app.turn();
     const auto before = stopsAround(web).first;
     ASSERT_TRUE(before) << "the world map is not a stop after a control";
@@ -201,12 +209,14 @@ TEST_F(PageKeyboardTest, TheWorldMapsMarkerAndPopupLinkAreReachedAndOpenedFromTh
     ASSERT_TRUE(clickAt(app.widgetOf(web), gtk_widget_get_width(app.widgetOf(web)) - 40, 40));
     EXPECT_EQ(ask(web, "document.activeElement.id + ' ' + getComputedStyle(document.activeElement).outlineStyle", "map none"),
               "map none");
-    pressInPage(web, "Tab", "img Vieux-Québec");
+    for (const char* next : {"button Zoom in", "button Zoom out", "img Vieux-Québec"}) pressInPage(web, "Tab", next);
+    app.screenshot("page-keys-worldmap-marker-tablet");
     ASSERT_TRUE(pressKeys(window(), {"Return"}));
     EXPECT_EQ(ask(web, "document.querySelectorAll('.leaflet-popup .tq-tour').length", "1"), "1") << "Return opened no popup";
     pressInPage(web, "Tab", "link Vieux-Québec›");
     pressInPage(web, "Tab", "a ×");
-    pressInPage(web, "shift+Tab", "link Vieux-Québec›");
+    for (const char* next : {"img Annecy", "img Montréal"}) pressInPage(web, "Tab", next);
+    for (const char* back : {"img Annecy", "a ×", "link Vieux-Québec›"}) pressInPage(web, "shift+Tab", back);
     app.screenshot("page-keys-worldmap-link-tablet");
     ASSERT_TRUE(pressKeys(window(), {"Return"}));
     EXPECT_TRUE(app.waitFor([&] { return std::dynamic_pointer_cast<TourDetailController>(nav->topViewController()) != nullptr; }))

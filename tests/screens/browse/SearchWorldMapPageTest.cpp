@@ -297,7 +297,7 @@ TEST(SearchWorldMapPage, AfterATurnTheMapIsFramedAgainWithItsPopupWhole) {
     ASSERT_TRUE(result["opened"]);
     EXPECT_EQ(result["turned"], nlohmann::json::parse(R"({"popup": true, "marker": true})")) << "after the turn";
     EXPECT_EQ(result["centred"], nlohmann::json::parse(R"({"popup": true, "marker": true})")) << "after centring";
-    EXPECT_EQ(result["markers"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"}))
+    EXPECT_EQ(result["markers"], nlohmann::json::array({"Annecy true", "Lyon true", "Barcelona true"}))
         << "centred with no popup open";
 }
 
@@ -386,7 +386,7 @@ TEST(SearchWorldMapPage, TheMapOpensOnItsToursAsTheCentreButtonFramesThem) {
         const auto result = resultOf(run);
         ASSERT_FALSE(result.is_null());
         const auto& first = result["first"];
-        EXPECT_EQ(first["whole"], nlohmann::json::array({"Lyon true", "Annecy true", "Barcelona true"})) << first;
+        EXPECT_EQ(first["whole"], nlohmann::json::array({"Annecy true", "Lyon true", "Barcelona true"})) << first;
         EXPECT_EQ(first["overlapping"], nlohmann::json::array()) << "markers on one another: " << first;
         EXPECT_EQ(first, result["centred"]) << "the first view is the centre button's";
     }
