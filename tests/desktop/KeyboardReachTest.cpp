@@ -108,6 +108,14 @@ std::shared_ptr<CatalogController> openCatalogue(DesktopFixture& app, Navigation
     return screen;
 }
 
+// The catalogue as the one screen of the window's navigation.
+std::shared_ptr<CatalogController> openCatalogueAlone(DesktopFixture& app) {
+    app.env->shared<AppDelegate>().didFinishLaunching();
+    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    app.open(showInWindow(nav));
+    return openCatalogue(app, *nav, "Main-ipad");
+}
+
 std::optional<IndexPath> rowOf(DesktopFixture& app, TableView& table, GtkWidget* widget) {
     auto cell = widget ? std::dynamic_pointer_cast<TableViewCell>(app.mirror().viewFor(widget)) : nullptr;
     return cell ? table.indexPathForCell(*cell) : std::nullopt;
@@ -325,10 +333,7 @@ TEST(KeyboardOutlineTest, TheOutlineIsSeenWhenGtkTakesItOffWhileItIsMeasured) {
 // sight and bring it into sight.
 TEST(KeyboardListTest, TheKeysGoFromRowToRowAndBringThemIntoSight) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
-    app.env->shared<AppDelegate>().didFinishLaunching();
-    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
-    app.open(showInWindow(nav));
-    auto catalogue = openCatalogue(app, *nav, "Main-ipad");
+    auto catalogue = openCatalogueAlone(app);
     ASSERT_TRUE(catalogue);
     auto& table = *catalogue->tableView;
     KeyboardOnScreens keys(app);
@@ -666,10 +671,7 @@ TEST(KeyboardCoverTest, TheFocusGoesBackToTheControlThatOpenedACover) {
 // Home and End on a row of a list go to its first and last rows, outlined and brought into sight.
 TEST(KeyboardListTest, HomeAndEndGoToTheFirstAndLastRows) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
-    app.env->shared<AppDelegate>().didFinishLaunching();
-    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
-    app.open(showInWindow(nav));
-    auto catalogue = openCatalogue(app, *nav, "Main-ipad");
+    auto catalogue = openCatalogueAlone(app);
     ASSERT_TRUE(catalogue);
     auto& table = *catalogue->tableView;
     const int last = table.numberOfRows(0) - 1;
