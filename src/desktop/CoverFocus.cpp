@@ -8,6 +8,7 @@
 #include "desktop/renderers/Renderers.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -47,6 +48,13 @@ bool onAStop(const std::vector<GtkWidget*>& stops, GtkWidget* widget) {
 
 // The widget held by `ref`, with a reference the caller drops; null when it is gone.
 GtkWidget* held(GWeakRef& ref) { return static_cast<GtkWidget*>(g_weak_ref_get(&ref)); }
+
+bool inARow(std::shared_ptr<View> view) {
+    for (View* v = view.get(); v; v = v->superview()) {
+        if (dynamic_cast<TableViewCell*>(v)) return true;
+    }
+    return false;
+}
 
 // A screen presented over part of the window (a popover, a sheet) is a panel; one presented over
 // the whole window, or pushed, is a screen of its own.
@@ -117,8 +125,11 @@ void CoverFocus::noteInput(GdkEvent* event) {
     const auto stops = focus_.chain();
     const auto stop = std::find_if(stops.begin(), stops.end(), [focus](GtkWidget* s) { return contains(s, focus); });
     if (stop == stops.end()) return;
-    activated_ = std::make_unique<Opener>(*stop);
-    for (GtkWidget* w = *stop; w && !activated_->view.lock(); w = gtk_widget_get_parent(w)) activated_->view = mirror_.viewFor(w);
+    auto opener = std::make_unique<Opener>(*stop);
+    for (GtkWidget* w = *stop; w && !opener->view.lock(); w = gtk_widget_get_parent(w)) opener->view = mirror_.viewFor(w);
+    // A list draws its rows anew in other cells: a row's cell may stand for another row once back.
+    if (inARow(opener->view.lock())) return;
+    activated_ = std::move(opener);
     activated_->barItem = g_object_get_data(G_OBJECT(*stop), kBarItemKey);
     activated_->screen = shownScreen();
 }
