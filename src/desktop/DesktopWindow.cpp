@@ -2,7 +2,7 @@
 
 #include "desktop/Images.h"
 #include "desktop/KeyboardAccessory.h"
-#include "desktop/KeyboardFocus.h"
+#include "desktop/input/KeyboardFocus.h"
 #include "desktop/LostDisplay.h"
 #include "desktop/Mirror.h"
 #include "desktop/ViewWidget.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "desktop/PointerInput.h"
+#include "desktop/input/PointerInput.h"
 
 namespace tq::desktop {
 

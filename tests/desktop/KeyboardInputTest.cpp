@@ -8,7 +8,7 @@
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
 #include "desktop/KeyboardAccessory.h"
-#include "desktop/KeyboardFocus.h"
+#include "desktop/input/KeyboardFocus.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/ui/AlertController.h"

@@ -35,7 +35,7 @@
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
 #include "desktop/DesktopWindow.h"
-#include "desktop/KeyboardFocus.h"
+#include "desktop/input/KeyboardFocus.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"

@@ -9,8 +9,8 @@
 
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
-#include "desktop/FocusablePage.h"
-#include "desktop/KeyboardFocus.h"
+#include "desktop/input/FocusablePage.h"
+#include "desktop/input/KeyboardFocus.h"
 #include "desktop/NativeWidget.h"
 #include "desktop/ViewWidget.h"
 #include "platform/ui/Button.h"

@@ -26,7 +26,7 @@
 #include "DesktopFixture.h"
 #include "KnownFaults.h"
 #include "WindowClassChecks.h"
-#include "desktop/PointerInput.h"
+#include "desktop/input/PointerInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"

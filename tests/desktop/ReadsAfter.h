@@ -5,8 +5,8 @@
 
 #include <gtk/gtk.h>
 
-#include "desktop/FocusAfter.h"
-#include "desktop/FocusGeometry.h"
+#include "desktop/input/FocusAfter.h"
+#include "desktop/input/FocusGeometry.h"
 
 namespace tq::test {
 

@@ -35,7 +35,7 @@
 #include "CoveredControls.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/KeyboardAccessory.h"
-#include "desktop/KeyboardFocus.h"
+#include "desktop/input/KeyboardFocus.h"
 #include "desktop/Mirror.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/Presenters.h"

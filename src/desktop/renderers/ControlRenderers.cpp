@@ -7,7 +7,7 @@
 
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
-#include "desktop/PointerInput.h"
+#include "desktop/input/PointerInput.h"
 #include "desktop/Signals.h"
 #include "desktop/Text.h"
 #include "desktop/ViewWidget.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/FocusAfter.h"
+#include "desktop/input/FocusAfter.h"
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
 #include "desktop/Signals.h"

@@ -6,9 +6,9 @@
 
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
-#include "desktop/PointerInput.h"
+#include "desktop/input/PointerInput.h"
 #include "desktop/Signals.h"
-#include "desktop/ScreenKeys.h"
+#include "desktop/input/ScreenKeys.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/renderers/Renderers.h"
 #include "platform/ui/ImageScrollView.h"

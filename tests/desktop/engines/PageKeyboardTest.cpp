@@ -11,7 +11,7 @@
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
-#include "desktop/KeyboardFocus.h"
+#include "desktop/input/KeyboardFocus.h"
 #include "desktop/engines/InstallEngines.h"
 #include "platform/services/SystemURLOpener.h"
 #include "platform/ui/SegmentedControl.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/FocusablePage.h"
+#include "desktop/input/FocusablePage.h"
 #include "desktop/NativeWidget.h"
 #include "desktop/engines/webkit/WebKitModule.h"
 #include "platform/web/WebViewBackend.h"

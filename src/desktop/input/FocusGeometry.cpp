@@ -1,4 +1,4 @@
-#include "desktop/FocusGeometry.h"
+#include "desktop/input/FocusGeometry.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "desktop/PageFocus.h"
+#include "desktop/input/PageFocus.h"
 
 #include <algorithm>
 
-#include "desktop/FocusablePage.h"
+#include "desktop/input/FocusablePage.h"
 #include "desktop/Mirror.h"
 #include "desktop/ViewWidget.h"
 #include "platform/web/WebView.h"

@@ -1,9 +1,9 @@
-#include "desktop/CoverFocus.h"
+#include "desktop/input/CoverFocus.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "desktop/FocusGeometry.h"
+#include "desktop/input/FocusGeometry.h"
 #include "desktop/Mirror.h"
 #include "desktop/renderers/Renderers.h"
 #include "desktop/presenters/Presenters.h"

@@ -1,4 +1,4 @@
-#include "desktop/PointerInput.h"
+#include "desktop/input/PointerInput.h"
 
 #include <cmath>
 

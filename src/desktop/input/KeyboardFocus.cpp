@@ -1,15 +1,15 @@
-#include "desktop/KeyboardFocus.h"
+#include "desktop/input/KeyboardFocus.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "desktop/CoverFocus.h"
-#include "desktop/FocusAfter.h"
-#include "desktop/FocusGeometry.h"
+#include "desktop/input/CoverFocus.h"
+#include "desktop/input/FocusAfter.h"
+#include "desktop/input/FocusGeometry.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/Mirror.h"
-#include "desktop/PageFocus.h"
-#include "desktop/ScreenKeys.h"
+#include "desktop/input/PageFocus.h"
+#include "desktop/input/ScreenKeys.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Presenters.h"

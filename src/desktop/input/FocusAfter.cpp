@@ -1,8 +1,8 @@
-#include "desktop/FocusAfter.h"
+#include "desktop/input/FocusAfter.h"
 
 #include <algorithm>
 
-#include "desktop/FocusGeometry.h"
+#include "desktop/input/FocusGeometry.h"
 
 namespace tq::desktop {
 

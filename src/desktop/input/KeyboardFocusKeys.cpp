@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/FocusGeometry.h"
-#include "desktop/KeyboardFocus.h"
+#include "desktop/input/FocusGeometry.h"
+#include "desktop/input/KeyboardFocus.h"
 #include "desktop/Mirror.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/Presenters.h"

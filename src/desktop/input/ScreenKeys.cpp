@@ -1,4 +1,4 @@
-#include "desktop/ScreenKeys.h"
+#include "desktop/input/ScreenKeys.h"
 
 namespace tq::desktop {
 
