@@ -119,9 +119,11 @@ bool openDisplay() {
 
 DesktopWindow::DesktopWindow(Environment& env, std::shared_ptr<Window> window, std::function<void()> onClose)
     : env_(env), tree_(std::move(window)), onClose_(std::move(onClose)) {
+    images_ = std::make_unique<Images>(env_.bundle());
+    // The first screen's pictures are decoded on another thread while GTK reads its theme.
+    images_->prefetch(picturesShownIn(*tree_));
     installStyle();
     traceStart("style installed");
-    images_ = std::make_unique<Images>(env_.bundle());
     mirror_ = Mirror::attach(tree_, *images_);
     traceStart("view tree mirrored");
 
