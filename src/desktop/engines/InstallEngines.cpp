@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
+#include "desktop/NativeMapModule.h"
 #include "desktop/engines/DeferredVideoBackend.h"
 #include "desktop/engines/DesktopHandOff.h"
 #include "desktop/engines/GeoClueLocationBackend.h"
 #include "desktop/engines/GStreamerModule.h"
-#include "desktop/engines/OsrmMapBackend.h"
 #include "desktop/engines/RoutingProxy.h"
 #include "desktop/engines/SimulatedLocationBackend.h"
 #include "desktop/engines/webkit/WebKitModule.h"
@@ -212,7 +212,12 @@ void installEngines(Environment& env, const EngineOptions& options) {
     env.shared<SystemURLOpener>().setHandOff(
         [console](const std::string& address) { return launchDefaultApplication(*console, address); });
     if (options.routingService) {
-        MapService::of(env).setBackend(std::make_unique<OsrmMapBackend>(env, *options.routingService));
+        std::string reason;
+        if (const NativeMapEngine* engine = nativeMapEngine(&reason)) {
+            MapService::of(env).setBackend(engine->makeRoutingBackend(env, *options.routingService));
+        } else {
+            env.console().log("No directions from " + *options.routingService + ": " + reason);
+        }
     }
 }
 
