@@ -8,8 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,22 +35,19 @@ inline long statusKilobytes(const char* field) {
     return 0;
 }
 
-// The processor time (user and system, every thread, those ended included) process `pid` has used,
-// in seconds, to the kernel's tick; 0 when it is gone. Unlike the time on the clock, it does not
-// grow with the other work the machine runs (no more than its caches and clock speed make it).
+// The processor time process `pid` has used, in seconds, summed over its threads (as the scheduler
+// counts it, to the nanosecond; a thread that has ended counts no more); 0 when it is gone. Unlike
+// the time on the clock, it does not grow with the other work the machine runs (no more than its
+// caches and clock speed make it).
 inline double processorSeconds(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto end = text.rfind(')');  // the command's name may hold spaces
-    if (end == std::string::npos) return 0;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    double ticks = 0;
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number >= 14) ticks += std::stod(field);
+    double nanoseconds = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double onCpu = 0;
+        if (schedstat >> onCpu) nanoseconds += onCpu;
     }
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    return nanoseconds / 1e9;
 }
 
 // The processor time of this process and of the processes it started (WebKit's), in seconds.
