@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <map>
 #include <mutex>
@@ -41,8 +42,9 @@ std::vector<std::string> connectToEntries(const std::map<std::string, std::strin
 // once the loop has gone. A cancelled download's file is dropped at once, by the caller's thread,
 // so that nothing of it lands in its folder after cancel() returns.
 //
-// The thread loads libcurl itself, so that the client can be made while the window draws its first
-// frame; a transfer added meanwhile waits in the inbox. Without libcurl every transfer fails.
+// The thread loads libcurl itself, when the first transfer comes: a client is made while the window
+// draws its first frame, which need not wait for libcurl and the libraries under it. A transfer
+// added meanwhile waits in the inbox. Without libcurl every transfer fails.
 class HttpClient::IoThread {
 public:
     IoThread(MainLoop& loop, std::shared_ptr<bool> alive, long maxConnectionsPerHost)
@@ -57,6 +59,7 @@ public:
             stopping_ = true;
             multi = multi_;
         }
+        firstTransfer_.notify_one();
         if (multi) curl_->multi_wakeup(multi);
         thread_.join();
         // Transfers that never reached the loop are dropped here: their completions never run.
@@ -84,6 +87,8 @@ public:
             deliver(*transfer, transfer->abandon(libraryMissing()));
         } else if (multi) {
             curl_->multi_wakeup(multi);
+        } else {
+            firstTransfer_.notify_one();
         }
     }
 
@@ -106,6 +111,7 @@ public:
 
 private:
     void run() {
+        if (!waitForFirstTransfer()) return;
         if (!startCurl()) {
             failWaiting();
             return;
@@ -116,6 +122,13 @@ private:
             collectFinished();
             curl_->multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
+    }
+
+    // False when the client goes before it was asked anything: libcurl is then never loaded.
+    bool waitForFirstTransfer() {
+        std::unique_lock lock(mutex_);
+        firstTransfer_.wait(lock, [this] { return stopping_ || !incoming_.empty(); });
+        return !stopping_;
     }
 
     // Loads libcurl and makes the multi handle; false (with the reason kept) when it cannot.
@@ -232,6 +245,7 @@ private:
     CURLSH* share_ = nullptr;
     std::optional<std::string> fault_;
     std::mutex mutex_;
+    std::condition_variable firstTransfer_;  // until libcurl is loaded
     std::vector<std::unique_ptr<HttpTransfer>> incoming_;
     std::vector<HttpRequestId> cancels_;
     // The files of the downloads not yet delivered, for cancel() to drop.
