@@ -1,5 +1,6 @@
 #include "desktop/DesktopWindow.h"
 
+#include "desktop/FirstFrame.h"
 #include "desktop/Images.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/input/KeyboardFocus.h"
@@ -9,6 +10,7 @@
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/foundation/Environment.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/UiApplication.h"
 #include "platform/ui/Window.h"
@@ -152,6 +154,11 @@ DesktopWindow::DesktopWindow(Environment& env, std::shared_ptr<Window> window, s
 
     flush();
     gtk_window_present(GTK_WINDOW(window_));
+    // The first frame does not wait for the HTTP client's libraries; the screens after it should
+    // not either: they are loaded in the background once it is drawn.
+    onFirstFrame(window_, [environment = &env_] {
+        environment->loop().post([environment] { environment->shared<HttpClient>().prepare(); });
+    });
 }
 
 DesktopWindow::~DesktopWindow() {

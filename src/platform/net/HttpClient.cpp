@@ -42,9 +42,10 @@ std::vector<std::string> connectToEntries(const std::map<std::string, std::strin
 // once the loop has gone. A cancelled download's file is dropped at once, by the caller's thread,
 // so that nothing of it lands in its folder after cancel() returns.
 //
-// The thread loads libcurl itself, when the first transfer comes: a client is made while the window
-// draws its first frame, which need not wait for libcurl and the libraries under it. A transfer
-// added meanwhile waits in the inbox. Without libcurl every transfer fails.
+// The thread loads libcurl itself, when the first transfer comes or the client is asked to prepare:
+// a client is made while the window draws its first frame, which need not wait for libcurl and the
+// libraries under it. A transfer added meanwhile waits in the inbox. Without libcurl every transfer
+// fails.
 class HttpClient::IoThread {
 public:
     IoThread(MainLoop& loop, std::shared_ptr<bool> alive, long maxConnectionsPerHost)
@@ -92,6 +93,14 @@ public:
         }
     }
 
+    void prepare() {
+        {
+            std::lock_guard lock(mutex_);
+            prepare_ = true;
+        }
+        firstTransfer_.notify_one();
+    }
+
     void cancel(HttpRequestId id) {
         std::shared_ptr<DownloadFile> file;
         CURLM* multi = nullptr;
@@ -127,7 +136,7 @@ private:
     // False when the client goes before it was asked anything: libcurl is then never loaded.
     bool waitForFirstTransfer() {
         std::unique_lock lock(mutex_);
-        firstTransfer_.wait(lock, [this] { return stopping_ || !incoming_.empty(); });
+        firstTransfer_.wait(lock, [this] { return stopping_ || prepare_ || !incoming_.empty(); });
         return !stopping_;
     }
 
@@ -246,6 +255,7 @@ private:
     std::optional<std::string> fault_;
     std::mutex mutex_;
     std::condition_variable firstTransfer_;  // until libcurl is loaded
+    bool prepare_ = false;
     std::vector<std::unique_ptr<HttpTransfer>> incoming_;
     std::vector<HttpRequestId> cancels_;
     // The files of the downloads not yet delivered, for cancel() to drop.
@@ -286,6 +296,8 @@ HttpRequestId HttpClient::download(HttpRequest request, std::filesystem::path de
 }
 
 void HttpClient::cancel(HttpRequestId id) { io_->cancel(id); }
+
+void HttpClient::prepare() { io_->prepare(); }
 
 HttpRequestId HttpClient::submit(HttpRequest request, std::optional<std::filesystem::path> destination,
                                  Completion completion) {
