@@ -218,12 +218,37 @@
     });
   }
 
-  // A pin carries the point's number in the tour, 1 for the first point.
+  // A pin: its shadow, its upright picture and the point's number in the tour (1 for the first
+  // point). A large tour has hundreds of pins: each is a copy of parts made once, rather than the
+  // same markup parsed again for every pin.
+  var pinParts = null;
+  var PinIcon = L.DivIcon.extend({
+    createIcon: function (oldIcon) {
+      var div = L.DivIcon.prototype.createIcon.call(this, oldIcon);
+      if (pinParts === null) {
+        pinParts = document.createElement('div');
+        pinParts.innerHTML = '<img class="tq-shadow" src="marker-shadow.png" alt="">' +
+          '<img class="tq-upright" src="marker-icon.png" alt="" ' +
+          'style="width:25px;height:41px;transform-origin:12px 41px">' +
+          '<span class="tq-number tq-upright" style="transform-origin:12px 41px"></span>';
+      }
+      for (var part = pinParts.firstChild; part !== null; part = part.nextSibling) {
+        div.appendChild(part.cloneNode(true));
+      }
+      div.lastChild.textContent = String(this.options.number);
+      return div;
+    }
+  });
+
   function pinIcon(isCurrent, index) {
-    var icon = uprightIcon('marker-icon.png', isCurrent ? 'tq-pin tq-current' : 'tq-pin', [25, 41], [12, 41]);
-    icon.options.html = '<img class="tq-shadow" src="marker-shadow.png" alt="">' + icon.options.html +
-      '<span class="tq-number tq-upright" style="transform-origin:12px 41px">' + (index + 1) + '</span>';
-    return icon;
+    return new PinIcon({
+      className: 'tq-marker ' + (isCurrent ? 'tq-pin tq-current' : 'tq-pin'),
+      html: false,
+      number: index + 1,
+      iconSize: [25, 41],
+      iconAnchor: [12, 41],
+      popupAnchor: [0, -41]
+    });
   }
 
   function padding() {

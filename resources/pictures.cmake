@@ -1,7 +1,8 @@
 # The bundle's pictures, drawn as SVG sources in pictures/ and rendered to PNG at build time with
 # rsvg-convert (librsvg2-bin), each at its size in points ("name.png") and at twice that
-# ("name@2x.png"). A picture that carries words takes them from the text dictionaries, one picture
-# per language. The sources themselves are not part of the bundle.
+# ("name@2x.png"), then written again without row filters (tools/png-unfiltered), which the window
+# decodes several times faster. A picture that carries words takes them from the text dictionaries,
+# one picture per language. The sources themselves are not part of the bundle.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 set(picture_sources ${CMAKE_CURRENT_SOURCE_DIR}/pictures)
 set(picture_work ${CMAKE_CURRENT_BINARY_DIR}/pictures)
@@ -12,8 +13,8 @@ list(FILTER bundle_outputs EXCLUDE REGEX "^${TQ_BUNDLE_DIR}/pictures/")
 function(tq_picture name source)
   cmake_parse_arguments(ARG "SELECTED" "LANGUAGE;WIDTH;HEIGHT" "KEY" ${ARGN})
   set(options -DSOURCE=${picture_sources}/${source} -DOUTPUT=${TQ_BUNDLE_DIR}/${name}
-              -DWORK=${picture_work} -DRSVG=${RSVG_CONVERT})
-  set(inputs ${picture_sources}/${source} ${picture_sources}/render-picture.cmake)
+              -DWORK=${picture_work} -DRSVG=${RSVG_CONVERT} -DUNFILTER=$<TARGET_FILE:png-unfiltered>)
+  set(inputs ${picture_sources}/${source} ${picture_sources}/render-picture.cmake png-unfiltered)
   if(ARG_KEY)
     set(dictionary ${CMAKE_CURRENT_SOURCE_DIR}/TrelvoQuestLanguage${ARG_LANGUAGE}.plist)
     string(REPLACE ";" "," keys "${ARG_KEY}")

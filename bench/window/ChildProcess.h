@@ -1,8 +1,8 @@
 #pragma once
 
 // Programs started by a benchmark: each runs with its standard output on a pipe, the benchmark
-// waits for one line on it (timed from just before the start), and then ends the program with
-// SIGTERM and reads its peak resident memory from the kernel.
+// waits for one line on it (timed from just before the start), counts the libraries it has mapped
+// and the processor time it has used then, and ends the program with SIGTERM and reads its peak resident memory from the kernel.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,9 +15,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "../Measure.h"
 
 extern char** environ;
 
@@ -30,7 +34,23 @@ struct ChildRun {
     std::string line;           // the awaited line
     std::vector<std::string> earlier;  // the lines before it
     long peakKilobytes = 0;     // the program's peak resident memory over its whole life
+    int libraries = 0;          // the shared libraries it had mapped when the line came
+    double processorSeconds = 0;  // the processor time it had used when the line came
 };
+
+// The shared libraries (distinct files) a running process has mapped.
+inline int mappedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    std::string line;
+    while (std::getline(maps, line)) {
+        auto slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        std::string file = line.substr(slash);
+        if (file.find(".so") != std::string::npos) files.insert(file);
+    }
+    return static_cast<int>(files.size());
+}
 
 // Starts `argv` with `extraEnvironment` ("NAME=value") added to this process's, waits up to
 // `timeoutSeconds` for a line of standard output that begins with `awaited`, then sends SIGTERM and
@@ -93,6 +113,8 @@ inline ChildRun runUntilLine(const std::vector<std::string>& argv, const std::ve
                 run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 run.line = line;
                 run.ok = true;
+                run.libraries = mappedLibraries(pid);
+                run.processorSeconds = tq::bench::processorSeconds(pid);
             } else if (!run.ok) {
                 run.earlier.push_back(line);
             }

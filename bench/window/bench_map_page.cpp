@@ -6,7 +6,8 @@
 // picture decoded, then two animation frames later, posted back to the application.
 //
 // Counters: "vs_bare" is the median of the map page over the bare page's (target 1.3 or less);
-// "map_ms" and "bare_ms" the medians; "ui_peak_MB" the peak resident memory of this process and
+// "map_ms" and "bare_ms" the medians; "cpu_vs_bare" the same ratio of the processor time this
+// process and WebKit's used meanwhile, which a busy machine moves far less; "ui_peak_MB" the peak resident memory of this process and
 // "web_process_MB" that of WebKit's processes (summed) while the map page runs with its 500 points.
 #include <benchmark/benchmark.h>
 
@@ -174,13 +175,16 @@ void BM_MapPageWith500Points(benchmark::State& state) {
     const std::string showMap = mapPage::showMap({std::to_string(kPoints), std::string("13"), std::string("18"), "en",
                                                   (folder / "tiles").string(), tourJson(), 1024, true});
     int failures = 0;
-    // Loads `file` afresh, then times `call` to every marker drawn; negative on a failure.
+    // Loads `file` afresh, then times `call` to every marker drawn; negative on a failure. Adds the
+    // processor time it took to `cpu`.
+    double cpu = 0;
     auto measure = [&](const char* file, const std::string& call) -> double {
         const int loads = page.finished;
         web->loadFileURL(fileURL(folder / file), fileURL(folder));
         if (!iterateUntil([&] { return page.finished > loads; }, 30)) return -1;
         page.drawnMarkers.reset();
         bool answered = false;
+        const double processorAtStart = processorSecondsWithChildren();
         const auto start = Clock::now();
         web->evaluateJavaScript(call, [&](const ScriptValue&, const std::optional<WebError>& error) {
             if (error) std::cerr << file << ": " << error->description << "\n";
@@ -189,6 +193,7 @@ void BM_MapPageWith500Points(benchmark::State& state) {
         web->evaluateJavaScript(kWhenDrawn);
         if (!iterateUntil([&] { return page.drawnMarkers.has_value(); }, 30)) return -1;
         const double seconds = secondsSince(start);
+        cpu = processorSecondsWithChildren() - processorAtStart;
         if (!answered || *page.drawnMarkers != kPoints) return -1;
         // With TQ_BENCH_SCREENSHOTS=FOLDER, what the page shows, to look at.
         if (const char* shots = std::getenv("TQ_BENCH_SCREENSHOTS")) {
@@ -197,16 +202,21 @@ void BM_MapPageWith500Points(benchmark::State& state) {
         return seconds;
     };
 
-    std::vector<double> map, bare;
+    std::vector<double> map, bare, mapCpu, bareCpu;
     bool mapFirst = true;
     for (auto _ : state) {
         double a, b;
+        double aCpu, bCpu;
         if (mapFirst) {
             a = measure("offline.html", showMap);
+            aCpu = cpu;
             b = measure("bare.html", "showMarkers(); 0");
+            bCpu = cpu;
         } else {
             b = measure("bare.html", "showMarkers(); 0");
+            bCpu = cpu;
             a = measure("offline.html", showMap);
+            aCpu = cpu;
         }
         mapFirst = !mapFirst;
         if (a < 0 || b < 0) {
@@ -215,6 +225,8 @@ void BM_MapPageWith500Points(benchmark::State& state) {
         }
         map.push_back(a);
         bare.push_back(b);
+        mapCpu.push_back(aCpu);
+        bareCpu.push_back(bCpu);
         state.SetIterationTime(a);
     }
     // A running map screen: the map page with its points, as the last round left it.
@@ -222,6 +234,7 @@ void BM_MapPageWith500Points(benchmark::State& state) {
     state.counters["vs_bare"] = median(map) / median(bare);
     state.counters["map_ms"] = median(map) * 1000;
     state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["cpu_vs_bare"] = median(mapCpu) / median(bareCpu);
     state.counters["ui_peak_MB"] = statusKilobytes("VmHWM:") / 1024.0;
     state.counters["web_process_MB"] = childProcessesPeakMB();
     state.counters["failures"] = failures;

@@ -5,7 +5,11 @@
 // are routed to a loopback port where nothing listens. Its sound goes to a fakesink.
 //
 // Counters: "vs_bare" is the median start over the bare window's median (target 1.3 or less);
-// "program_peak_MB" and "bare_peak_MB" are the median peak resident memory of each process.
+// "program_peak_MB" and "bare_peak_MB" are the median peak resident memory of each process;
+// "program_libraries" and "bare_libraries" the shared libraries each had mapped at its first frame
+// (a figure the machine's load does not move: each library costs its loading and relocation);
+// "cpu_vs_bare" the median processor time each had used by then (all threads), one over the other,
+// which a busy machine moves far less than the time on the clock.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -45,7 +49,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             return;
         }
     }
-    std::vector<double> program, bare, programPeak, barePeak;
+    std::vector<double> program, bare, programPeak, barePeak, programLibraries, bareLibraries, programCpu, bareCpu;
     int failures = 0;
     bool programFirst = true;
     for (auto _ : state) {
@@ -66,6 +70,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         bare.push_back(b.seconds);
         programPeak.push_back(a.peakKilobytes / 1024.0);
         barePeak.push_back(b.peakKilobytes / 1024.0);
+        programLibraries.push_back(a.libraries);
+        bareLibraries.push_back(b.libraries);
+        programCpu.push_back(a.processorSeconds);
+        bareCpu.push_back(b.processorSeconds);
         state.SetIterationTime(a.seconds);
     }
     state.counters["vs_bare"] = median(program) / median(bare);
@@ -73,6 +81,11 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["bare_ms"] = median(bare) * 1000;
     state.counters["program_peak_MB"] = median(programPeak);
     state.counters["bare_peak_MB"] = median(barePeak);
+    state.counters["cpu_vs_bare"] = median(programCpu) / median(bareCpu);
+    state.counters["program_cpu_ms"] = median(programCpu) * 1000;
+    state.counters["bare_cpu_ms"] = median(bareCpu) * 1000;
+    state.counters["program_libraries"] = median(programLibraries);
+    state.counters["bare_libraries"] = median(bareLibraries);
     state.counters["failures"] = failures;
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);

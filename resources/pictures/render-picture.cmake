@@ -1,8 +1,9 @@
 # Renders one bundle picture from its SVG source, at one and at two times its size in points:
 #   cmake -DSOURCE=x.svg -DOUTPUT=<bundle>/name -DWORK=<scratch folder> -DRSVG=rsvg-convert
+#         -DUNFILTER=png-unfiltered
 #         [-DDICTIONARY=TrelvoQuestLanguageFR.plist -DKEYS=Search[,Other...]] [-DSELECTED=1]
 #         [-DWIDTH=768 -DHEIGHT=1024] -P render-picture.cmake
-# writes <bundle>/name.png and <bundle>/name@2x.png.
+# writes <bundle>/name.png and <bundle>/name@2x.png, their rows unfiltered.
 #
 # The source may use these @VARIABLES@:
 #   @TEXT@       the dictionary's text for the first of KEYS (as the property list writes it, so
@@ -15,7 +16,7 @@
 #   @WIDTH@ @HEIGHT@  for a source drawn at more than one size
 #   @DASH_OFFSET@ @RING_RADIUS@ @RING_OPACITY@  the moment of an animated source (see videos.cmake)
 cmake_minimum_required(VERSION 3.20)
-foreach(required SOURCE OUTPUT WORK RSVG)
+foreach(required SOURCE OUTPUT WORK RSVG UNFILTER)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "render-picture: ${required} is not given")
   endif()
@@ -116,5 +117,10 @@ foreach(scale 1 2)
   if(failed)
     message(FATAL_ERROR "render-picture: ${RSVG} failed on ${filled}: ${errors}")
   endif()
-  file(RENAME ${png}.tmp ${png})
+  execute_process(COMMAND ${UNFILTER} ${png}.tmp ${png}.unfiltered RESULT_VARIABLE failed ERROR_VARIABLE errors)
+  if(failed)
+    message(FATAL_ERROR "render-picture: ${UNFILTER} failed on ${png}.tmp: ${errors}")
+  endif()
+  file(REMOVE ${png}.tmp)
+  file(RENAME ${png}.unfiltered ${png})
 endforeach()

@@ -1,13 +1,16 @@
 #include "desktop/DesktopWindow.h"
 
+#include "desktop/FirstFrame.h"
 #include "desktop/Images.h"
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/input/KeyboardFocus.h"
 #include "desktop/LostDisplay.h"
 #include "desktop/Mirror.h"
+#include "desktop/StartTrace.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/foundation/Environment.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/UiApplication.h"
 #include "platform/ui/Window.h"
@@ -64,7 +67,12 @@ void installStyle() {
     gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", FALSE, nullptr);
+    // Only where the desktop asks for the dark variant: setting the property, even to the value it
+    // has, makes GTK parse its whole theme a second time, a sixth of the program's start.
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    if (dark) g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
 }
 
 gboolean onKey(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
@@ -113,9 +121,13 @@ bool openDisplay() {
 
 DesktopWindow::DesktopWindow(Environment& env, std::shared_ptr<Window> window, std::function<void()> onClose)
     : env_(env), tree_(std::move(window)), onClose_(std::move(onClose)) {
-    installStyle();
     images_ = std::make_unique<Images>(env_.bundle());
+    // The first screen's pictures are decoded on another thread while GTK reads its theme.
+    images_->prefetch(picturesShownIn(*tree_));
+    installStyle();
+    traceStart("style installed");
     mirror_ = Mirror::attach(tree_, *images_);
+    traceStart("view tree mirrored");
 
     window_ = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(window_), "TrelvoQuest");
@@ -142,6 +154,11 @@ DesktopWindow::DesktopWindow(Environment& env, std::shared_ptr<Window> window, s
 
     flush();
     gtk_window_present(GTK_WINDOW(window_));
+    // The first frame does not wait for the HTTP client's libraries; the screens after it should
+    // not either: they are loaded in the background once it is drawn.
+    onFirstFrame(window_, [environment = &env_] {
+        environment->loop().post([environment] { environment->shared<HttpClient>().prepare(); });
+    });
 }
 
 DesktopWindow::~DesktopWindow() {

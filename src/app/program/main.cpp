@@ -18,6 +18,7 @@
 #include "desktop/DesktopWindow.h"
 #include "desktop/FirstFrame.h"
 #include "desktop/Inspector.h"
+#include "desktop/StartTrace.h"
 #include "desktop/LinkChannel.h"
 #include "desktop/LoopSource.h"
 #include "desktop/engines/PipelineGate.h"
@@ -171,6 +172,7 @@ void runWindow(tq::Environment& env, const Options& options) {
         if (source) source->quit();
     };
     tq::desktop::DesktopWindow window(env, tq::UiApplication::shared().keyWindow(), quit);
+    tq::desktop::traceStart("window built");
     source = std::make_unique<tq::desktop::LoopSource>(
         env.loop(), false, [&window] { return window.hasPendingChanges(); }, [&window] { window.flush(); });
     source->quitOnSignals();
@@ -185,6 +187,7 @@ void runWindow(tq::Environment& env, const Options& options) {
     // The videos start once the window shows the first screen, which their decoders would delay.
     auto gate = options.engines.pipelineGate;
     tq::desktop::onFirstFrame(GTK_WIDGET(window.gtkWindow()), [&env, gate, report = options.reportFirstFrame] {
+        tq::desktop::traceStart("first frame");
         if (report) std::cout << "first frame" << std::endl;
         if (gate) env.loop().post([gate] { gate->open(); });
     });
@@ -212,6 +215,7 @@ void runWindow(tq::Environment& env, const Options& options) {
 }
 
 int runProgram(int argc, char** argv) {
+    tq::desktop::traceStart("main");
     Options options;
     if (auto fault = parseOptions(argc, argv, options)) {
         std::cerr << "trelvoquest: " << *fault << "\n";
@@ -232,6 +236,7 @@ int runProgram(int argc, char** argv) {
         std::cerr << "trelvoquest: cannot open a display for the window; run it with --headless to go without one\n";
         return 2;
     }
+    if (!options.headless) tq::desktop::traceStart("display open");
     std::error_code ec;
     auto executable = std::filesystem::canonical("/proc/self/exe", ec);
     auto config = tq::EnvironmentConfig::forProgram(ec ? std::filesystem::path(argv[0]) : executable);
@@ -247,11 +252,13 @@ int runProgram(int argc, char** argv) {
     if (!options.headless) {
         options.engines.pipelineGate = std::make_shared<tq::desktop::PipelineGate>();
         tq::desktop::installEngines(env, options.engines);
+        tq::desktop::traceStart("engines installed");
     }
     tq::registerStoryboards(tq::StoryboardRegistry::shared());
     if (options.nativeMap) tq::openToursOnNativeMap(tq::StoryboardRegistry::shared());
     auto& application = env.shared<tq::Application>();
     application.launch();
+    tq::desktop::traceStart("application launched");
     if (options.openURL) application.delegate().openURL(*options.openURL);
     std::cerr << "TrelvoQuest is running with the storyboard \"" << application.sceneConfiguration()->storyboardName
               << "\" (Ctrl-C to quit)\n";

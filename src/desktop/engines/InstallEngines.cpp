@@ -4,10 +4,11 @@
 
 #include <cstdlib>
 
+#include "desktop/NativeMapModule.h"
+#include "desktop/engines/DeferredVideoBackend.h"
 #include "desktop/engines/DesktopHandOff.h"
 #include "desktop/engines/GeoClueLocationBackend.h"
 #include "desktop/engines/GStreamerModule.h"
-#include "desktop/engines/OsrmMapBackend.h"
 #include "desktop/engines/RoutingProxy.h"
 #include "desktop/engines/SimulatedLocationBackend.h"
 #include "desktop/engines/webkit/WebKitModule.h"
@@ -138,10 +139,15 @@ void installMedia(Environment& env, const EngineOptions& options, const std::opt
             return gstreamerEngine(nullptr)->makeAudio(*environment, bytes, audioSink);
         });
     GstVideoOutput output{options.audioSink, options.videoSink, routes, options.pipelineGate};
-    media.setVideoBackendFactory([environment, output]() -> std::unique_ptr<VideoBackend> {
-        // A gated backend waits for the gate before it starts GStreamer; the module is needed now.
-        if ((!output.gate || output.gate->isOpen()) ? !startGStreamer() : !gstreamerEngine(nullptr)) return nullptr;
+    auto makeVideo = [environment, output]() -> std::unique_ptr<VideoBackend> {
+        if (!startGStreamer()) return nullptr;
         return gstreamerEngine(nullptr)->makeVideo(*environment, output);
+    };
+    media.setVideoBackendFactory([output, makeVideo]() -> std::unique_ptr<VideoBackend> {
+        // A player made before the gate opens (the home screen's) gets its GStreamer backend then:
+        // not even the module is loaded before the window's first frame.
+        if (output.gate && !output.gate->isOpen()) return std::make_unique<DeferredVideoBackend>(*output.gate, makeVideo);
+        return makeVideo();
     });
 }
 
@@ -206,7 +212,12 @@ void installEngines(Environment& env, const EngineOptions& options) {
     env.shared<SystemURLOpener>().setHandOff(
         [console](const std::string& address) { return launchDefaultApplication(*console, address); });
     if (options.routingService) {
-        MapService::of(env).setBackend(std::make_unique<OsrmMapBackend>(env, *options.routingService));
+        std::string reason;
+        if (const NativeMapEngine* engine = nativeMapEngine(&reason)) {
+            MapService::of(env).setBackend(engine->makeRoutingBackend(env, *options.routingService));
+        } else {
+            env.console().log("No directions from " + *options.routingService + ": " + reason);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "desktop/NativeMapModule.h"
 #include "platform/map/MapView.h"
 #include "platform/media/PanoramaView.h"
 #include "platform/media/VideoPlayer.h"
@@ -52,7 +53,7 @@ const std::vector<Entry>& table() {
         {isKind<WebView>, webViewRenderer},
         {isKind<VideoPlayerLayer>, videoLayerRenderer},
         {isKind<PanoramaView>, panoramaRenderer},
-        {isKind<MapView>, mapViewRenderer},
+        {isKind<MapView>, nativeMapViewRenderer},
         {isKind<ImageView>, imageViewRenderer},
     };
     return entries;

@@ -37,6 +37,7 @@ const Renderer& toolbarRenderer();
 const Renderer& webViewRenderer();
 const Renderer& videoLayerRenderer();
 const Renderer& panoramaRenderer();
+// The native map module's own (see NativeMapModule.h); the window takes it from the module.
 const Renderer& mapViewRenderer();
 
 // Fills `box` with a button per bar button item (spaces as room); a click taps the item.

@@ -70,6 +70,10 @@ public:
     // completion runs: the caller may remove that folder, or make it anew, at once.
     void cancel(HttpRequestId id);
 
+    // Has the I/O thread load libcurl now rather than at the first transfer, so that the first
+    // request does not wait for it (the window asks once it has drawn its first frame).
+    void prepare();
+
     const HttpClientConfiguration& configuration() const { return configuration_; }
 
 private:

@@ -77,12 +77,13 @@ HttpTransfer::HttpTransfer(HttpRequestId id, HttpRequest request, std::optional<
 
 HttpTransfer::~HttpTransfer() {
     if (file_) file_->discard();
-    if (handle_) curl_easy_cleanup(handle_);
-    curl_slist_free_all(headerList_);
-    curl_slist_free_all(connectToList_);
+    if (handle_) curl_->easy_cleanup(handle_);
+    if (headerList_) curl_->slist_free_all(headerList_);
+    if (connectToList_) curl_->slist_free_all(connectToList_);
 }
 
-std::optional<HttpError> HttpTransfer::start() {
+std::optional<HttpError> HttpTransfer::start(const CurlFunctions& curl) {
+    curl_ = &curl;
     request_.url = secureAddress(request_.url);
     if (auto error = checkAddress()) return error;
     if (request_.method != "GET" && request_.method != "POST") {
@@ -91,67 +92,67 @@ std::optional<HttpError> HttpTransfer::start() {
     if (file_) {
         if (auto error = file_->open()) return error;
     }
-    handle_ = curl_easy_init();
+    handle_ = curl_->easy_init();
     if (!handle_) return HttpError::make(HttpErrorKind::unknown, "libcurl could not make a handle");
     configureHandle();
     return std::nullopt;
 }
 
 std::optional<HttpError> HttpTransfer::checkAddress() const {
-    CURLU* url = curl_url();
+    CURLU* url = curl_->url();
     std::optional<HttpError> error;
-    if (curl_url_set(url, CURLUPART_URL, request_.url.c_str(), 0) != CURLUE_OK) {
+    if (curl_->url_set(url, CURLUPART_URL, request_.url.c_str(), 0) != CURLUE_OK) {
         error = HttpError::make(HttpErrorKind::badURL, request_.url);
     } else {
         char* scheme = nullptr;
-        curl_url_get(url, CURLUPART_SCHEME, &scheme, 0);
+        curl_->url_get(url, CURLUPART_SCHEME, &scheme, 0);
         std::string_view name = scheme ? scheme : "";
         if (name != "https") error = HttpError::make(HttpErrorKind::unsupportedURL, request_.url);
-        curl_free(scheme);
+        curl_->free(scheme);
     }
-    curl_url_cleanup(url);
+    curl_->url_cleanup(url);
     return error;
 }
 
 void HttpTransfer::configureHandle() {
     const auto& config = *settings_.configuration;
-    curl_easy_setopt(handle_, CURLOPT_URL, request_.url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_->easy_setopt(handle_, CURLOPT_URL, request_.url.c_str());
+    curl_->easy_setopt(handle_, CURLOPT_PRIVATE, this);
+    curl_->easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_->easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
     // A redirect elsewhere than https fails before anything is asked of that address.
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, config.maxRedirects);
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connectTimeoutSeconds * 1000));
+    curl_->easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "https");
+    curl_->easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_->easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_->easy_setopt(handle_, CURLOPT_MAXREDIRS, config.maxRedirects);
+    curl_->easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connectTimeoutSeconds * 1000));
     // libcurl's idle limit: fewer than 1 byte per second over the whole period counts as stalled.
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(config.idleTimeoutSeconds))));
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle_, CURLOPT_USERAGENT, config.userAgent.c_str());
-    curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &HttpTransfer::receiveBody);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &HttpTransfer::receiveHeader);
-    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
-    if (auto limit = bodyLimit()) curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    curl_->easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_->easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(config.idleTimeoutSeconds))));
+    curl_->easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_->easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_->easy_setopt(handle_, CURLOPT_USERAGENT, config.userAgent.c_str());
+    curl_->easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
+    curl_->easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &HttpTransfer::receiveBody);
+    curl_->easy_setopt(handle_, CURLOPT_WRITEDATA, this);
+    curl_->easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &HttpTransfer::receiveHeader);
+    curl_->easy_setopt(handle_, CURLOPT_HEADERDATA, this);
+    if (auto limit = bodyLimit()) curl_->easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
 
     for (const auto& [name, value] : request_.headers) {
-        headerList_ = curl_slist_append(headerList_, (name + ": " + value).c_str());
+        headerList_ = curl_->slist_append(headerList_, (name + ": " + value).c_str());
     }
     if (request_.method == "POST") {
         // The service answers at once; waiting for "100 Continue" would only add a round trip.
-        headerList_ = curl_slist_append(headerList_, "Expect:");
-        curl_easy_setopt(handle_, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
-        curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, request_.body.data());
+        headerList_ = curl_->slist_append(headerList_, "Expect:");
+        curl_->easy_setopt(handle_, CURLOPT_POST, 1L);
+        curl_->easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+        curl_->easy_setopt(handle_, CURLOPT_POSTFIELDS, request_.body.data());
     }
-    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headerList_);
+    curl_->easy_setopt(handle_, CURLOPT_HTTPHEADER, headerList_);
 
-    for (const auto& entry : settings_.connectTo) connectToList_ = curl_slist_append(connectToList_, entry.c_str());
-    if (connectToList_) curl_easy_setopt(handle_, CURLOPT_CONNECT_TO, connectToList_);
+    for (const auto& entry : settings_.connectTo) connectToList_ = curl_->slist_append(connectToList_, entry.c_str());
+    if (connectToList_) curl_->easy_setopt(handle_, CURLOPT_CONNECT_TO, connectToList_);
     configureTrust();
 }
 
@@ -168,14 +169,14 @@ void HttpTransfer::configureTrust() {
     if (!settings_.trustBundle) return;  // libcurl's default file, which its own cache keeps parsed
     // The store parsed once is installed into each new connection; libcurl then loads no file.
     if (settings_.trustStore &&
-        curl_easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION, &installTrustStore) == CURLE_OK) {
-        curl_easy_setopt(handle_, CURLOPT_SSL_CTX_DATA, settings_.trustStore.get());
-        curl_easy_setopt(handle_, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(handle_, CURLOPT_CAPATH, nullptr);
+        curl_->easy_setopt(handle_, CURLOPT_SSL_CTX_FUNCTION, &installTrustStore) == CURLE_OK) {
+        curl_->easy_setopt(handle_, CURLOPT_SSL_CTX_DATA, settings_.trustStore.get());
+        curl_->easy_setopt(handle_, CURLOPT_CAINFO, nullptr);
+        curl_->easy_setopt(handle_, CURLOPT_CAPATH, nullptr);
         return;
     }
     curl_blob blob{const_cast<char*>(settings_.trustBundle->data()), settings_.trustBundle->size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(handle_, CURLOPT_CAINFO_BLOB, &blob);
+    curl_->easy_setopt(handle_, CURLOPT_CAINFO_BLOB, &blob);
 }
 
 std::uint64_t HttpTransfer::bodyLimit() const {
@@ -195,7 +196,7 @@ size_t HttpTransfer::receiveHeader(char* data, size_t size, size_t count, void* 
 bool HttpTransfer::bodyRejectedByStatus() {
     if (!statusAccepted_) {
         long status = 0;
-        curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+        curl_->easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
         statusAccepted_ = !request_.validateStatus || isAcceptableStatus(status);
     }
     return !*statusAccepted_;
@@ -241,9 +242,9 @@ HttpResponse HttpTransfer::baseResponse() {
     HttpResponse response;
     response.url = request_.url;
     if (handle_) {
-        curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.statusCode);
+        curl_->easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.statusCode);
         char* effective = nullptr;
-        if (curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+        if (curl_->easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
             response.url = effective;
         }
     }
@@ -257,7 +258,7 @@ std::optional<HttpError> HttpTransfer::errorFor(CURLcode result) const {
     if (result == CURLE_OK) return std::nullopt;
     // A cancelled download's writes fail on purpose: that is no write error.
     if (file_ && file_->isCancelled()) return HttpError::make(HttpErrorKind::cancelled);
-    std::string detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result);
+    std::string detail = errorBuffer_[0] ? errorBuffer_ : curl_->easy_strerror(result);
     if (exceededLimit_) return HttpError::make(HttpErrorKind::dataLengthExceedsMaximum, detail);
     if (!writeFailure_.empty()) return HttpError::make(HttpErrorKind::cannotWriteToFile, writeFailure_);
     auto kind = kindForCurlCode(result);
@@ -271,13 +272,13 @@ bool HttpTransfer::readyRetryOnFreshConnection(CURLcode result) {
     if (retried_ || received_ > 0) return false;
     if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING) return false;
     long status = 0, newConnections = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(handle_, CURLINFO_NUM_CONNECTS, &newConnections);
+    curl_->easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    curl_->easy_getinfo(handle_, CURLINFO_NUM_CONNECTS, &newConnections);
     if (status != 0 || newConnections != 0) return false;  // a reply began, or the connection was new
     retried_ = true;
     receivedHeaders_.clear();
     errorBuffer_[0] = '\0';
-    curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, 1L);
+    curl_->easy_setopt(handle_, CURLOPT_FRESH_CONNECT, 1L);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/net/DownloadFile.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/NetLibraries.h"
 #include "platform/net/TrustStore.h"
 
 namespace tq {
@@ -42,7 +43,7 @@ public:
 
     // Sets up the libcurl handle (and the temporary file of a download). An error means the
     // transfer cannot start and is the outcome to deliver.
-    std::optional<HttpError> start();
+    std::optional<HttpError> start(const CurlFunctions& curl);
     // Whether a failed transfer is to be sent again, and if so readies it for a new connection.
     // A kept connection that the server closed while it sat idle fails the next request sent on
     // it before any reply arrives; that request is sent once more on a connection of its own.
@@ -71,6 +72,7 @@ private:
     HttpClient::Completion completion_;
     TransferSettings settings_;
 
+    const CurlFunctions* curl_ = nullptr;  // from the start on
     CURL* handle_ = nullptr;
     curl_slist* headerList_ = nullptr;
     curl_slist* connectToList_ = nullptr;

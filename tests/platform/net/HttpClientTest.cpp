@@ -36,6 +36,25 @@ TEST_F(HttpClientTest, GetSendsHeadersUnderTheRealHostAndHandsOverStatusHeadersA
     EXPECT_EQ(request.header("api-version"), "1.1");
 }
 
+// The client's thread loads libcurl at the first transfer, or earlier when the window asks it to
+// prepare: either way requests go through, and a client that goes at once (asked nothing, or asked
+// only to prepare) ends without waiting for anything.
+TEST_F(HttpClientTest, AClientPreparedOrNotCarriesItsRequestsAndEndsAtOnce) {
+    service.reply("/ping", ScriptedReply::text("pong"));
+    client().prepare();
+    client().prepare();
+    EXPECT_EQ(fetch("/ping").body, "pong");
+    for (bool prepared : {false, true}) {
+        HttpClient goneAtOnce(env.env());
+        if (prepared) goneAtOnce.prepare();
+    }
+    HttpClient unprepared(env.env());
+    std::optional<HttpResponse> outcome;
+    unprepared.send(HttpRequest::get(service.url("/ping")), [&](HttpResponse response) { outcome = std::move(response); });
+    ASSERT_TRUE(env.runUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->body, "pong");
+}
+
 TEST_F(HttpClientTest, StatusOutsideTwoHundredsFailsButKeepsTheReply) {
     for (int status : {300, 404, 500}) {
         service.reply("/status", ScriptedReply::text("nope", status));
