@@ -117,7 +117,9 @@ def journey_screen_reader(j, build, work):
         documents = [n for n in reader.nodes() if n.role.startswith("document")]
         if not documents or any(reader.sr.says_nothing(n.name) for n in documents):
             raise StepFailed(f"presentation: its page is not a named document: {[n.line() for n in documents]}")
-        reader.tab_round("presentation", 12)
+        # Up to the page: inside it the focus moves in the page's own process, which the window's
+        # tree cannot hold (GTK 4.8 has no socket for it).
+        reader.tab_round("presentation", 4)
 
         j.step("an alert: a dialog named by its title and described by its message, alone in the tree")
         j.program.tap("the preload button", id="btnPreload", until=lambda t: t["dialog"],

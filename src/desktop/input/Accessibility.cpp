@@ -353,12 +353,9 @@ void describeView(GtkWidget* widget, const View& view) {
     if (dynamic_cast<const Slider*>(&view) || dynamic_cast<const Switch*>(&view)) {
         return setAccessibleName(controlOf(widget), firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));
     }
-    if (auto* page = dynamic_cast<const WebView*>(&view)) {
-        // The engine's own widget, where the focus goes inside the page, reads the same.
-        const std::string name = pageName(*page);
-        if (GtkWidget* engine = viewWidgetState(widget).content) setAccessibleName(engine, name);
-        return setAccessibleName(widget, name);
-    }
+    // The engine's own widget inside is left as the engine made it: told anything, WebKit's page
+    // process turns its own accessibility on, which GTK 4.8 cannot join to the window's tree.
+    if (auto* page = dynamic_cast<const WebView*>(&view)) return setAccessibleName(widget, pageName(*page));
     if (dynamic_cast<const ActivityIndicatorView*>(&view)) {
         // A spinner only shows that something is under way; the screen says what.
         if (GtkWidget* spinner = viewWidgetState(widget).content) setAccessibleHidden(spinner, true);
