@@ -1,7 +1,8 @@
 """The journey a blind person takes with a screen reader: the window read over AT-SPI (the program's
 own accessibility on the session's accessibility bus) and followed by the focus events Tab gives,
 on a tablet in English and a phone in French. It needs Debian's python3-pyatspi, which the
-system's /usr/bin/python3 sees, a session bus and the accessibility bus (see CMakeLists.txt)."""
+system's /usr/bin/python3 sees, in the session and accessibility bus the tests run in
+(tests/support/run-under-xvfb)."""
 
 import os
 import plistlib
