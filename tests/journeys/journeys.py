@@ -4,7 +4,8 @@ its real engines, and the demo service with its sample tours. Each journey's scr
 contact sheet go to OUT/<journey>/; a failing journey names its step and keeps its last
 screenshot and the program's console there.
 
-usage: journeys.py BUILD_DIR OUT_DIR [JOURNEY...]"""
+usage: journeys.py BUILD_DIR OUT_DIR [JOURNEY...]
+       journeys.py --list      the journeys' names, one a line"""
 
 import http.client
 import json
@@ -490,12 +491,19 @@ def run(name, journey, build, out):
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(name for name, _ in JOURNEYS))
+        return 0
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
     sys.stdout.reconfigure(line_buffering=True)  # each journey's result shows even if the run is cut off
     build, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     wanted = sys.argv[3:]
+    unknown = sorted(set(wanted) - {name for name, _ in JOURNEYS})
+    if unknown:
+        print("no such journey: " + ", ".join(unknown))
+        return 2
     os.makedirs(out, exist_ok=True)
     results = [run(name, journey, build, out) for name, journey in JOURNEYS if not wanted or name in wanted]
     return 0 if all(results) else 1
