@@ -3,15 +3,18 @@
 #include "desktop/FirstFrame.h"
 #include "desktop/Images.h"
 #include "desktop/KeyboardAccessory.h"
+#include "desktop/input/Accessibility.h"
 #include "desktop/input/KeyboardFocus.h"
 #include "desktop/LostDisplay.h"
 #include "desktop/Mirror.h"
 #include "desktop/StartTrace.h"
 #include "desktop/ViewWidget.h"
+#include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/foundation/Environment.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SystemTexts.h"
 #include "platform/ui/UiApplication.h"
 #include "platform/ui/Window.h"
 
@@ -135,16 +138,27 @@ DesktopWindow::DesktopWindow(Environment& env, std::shared_ptr<Window> window, s
     GtkWidget* header = gtk_header_bar_new();
     GtkWidget* rotate = gtk_button_new_from_icon_name("object-rotate-right-symbolic");
     gtk_widget_set_tooltip_text(rotate, "Rotate (Ctrl+R)");
+    setAccessibleName(rotate, systemText(SystemText::turnDevice));
     g_signal_connect_swapped(rotate, "clicked", G_CALLBACK(+[](DesktopWindow* w) { w->rotate(); }), this);
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), rotate);
     gtk_window_set_titlebar(GTK_WINDOW(window_), header);
 
     stage_ = gtk_overlay_new();
+    setAccessibleName(stage_, "");  // the screen, which its views name
     gtk_overlay_set_child(GTK_OVERLAY(stage_), mirror_->rootWidget());
     gtk_window_set_child(GTK_WINDOW(window_), stage_);
     presenters_ = std::make_unique<Presenters>(stage_, tree_, *mirror_);
     accessory_ = std::make_unique<KeyboardAccessory>(stage_, *mirror_);
     focus_ = std::make_unique<KeyboardFocus>(GTK_WINDOW(window_), *mirror_, *presenters_, *accessory_);
+    covered_ = std::make_unique<CoveredContent>(
+        GTK_WINDOW(window_), *mirror_, *presenters_, [this] { return focus_->topLayer(); },
+        [this] {
+            std::vector<GtkWidget*> layers;
+            for (GtkWidget* bar : {accessory_->bar(), presenters_->playerControls().bar()}) {
+                if (bar) layers.push_back(bar);
+            }
+            return layers;
+        });
 
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_name(keys, "tq-keys");
@@ -162,6 +176,7 @@ DesktopWindow::DesktopWindow(Environment& env, std::shared_ptr<Window> window, s
 }
 
 DesktopWindow::~DesktopWindow() {
+    covered_.reset();
     focus_.reset();
     accessory_.reset();
     presenters_.reset();
@@ -187,6 +202,7 @@ void DesktopWindow::flush() {
     presenters_->sync();
     accessory_->sync(focus_->topScreen());
     focus_->sync();
+    covered_->sync();
 }
 
 void DesktopWindow::rotate() {

@@ -20,6 +20,7 @@ class Window;
 
 namespace tq::desktop {
 
+class CoveredContent;
 class Images;
 class KeyboardAccessory;
 class KeyboardFocus;
@@ -54,6 +55,7 @@ public:
     Presenters& presenters() const { return *presenters_; }
     KeyboardAccessory& keyboardAccessory() const { return *accessory_; }
     KeyboardFocus& keyboardFocus() const { return *focus_; }
+    CoveredContent& coveredContent() const { return *covered_; }
     // The widget that stands for the device's screen.
     GtkWidget* screen() const;
 
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<Presenters> presenters_;
     std::unique_ptr<KeyboardAccessory> accessory_;
     std::unique_ptr<KeyboardFocus> focus_;
+    std::unique_ptr<CoveredContent> covered_;
     GtkWidget* window_ = nullptr;
     GtkWidget* stage_ = nullptr;
     std::function<void()> onClose_;

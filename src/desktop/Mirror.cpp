@@ -7,6 +7,7 @@
 
 #include "desktop/Signals.h"
 #include "desktop/ViewWidget.h"
+#include "desktop/input/Accessibility.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/map/MapView.h"
 #include "platform/media/PanoramaView.h"
@@ -60,7 +61,7 @@ void routeGestures(GtkWidget* widget, View& view) {
 // property may: a text, a picture, a frame, a constraint, the subviews, hidden...
 bool changesLookOnly(std::string_view property) {
     static const std::set<std::string_view> lookOnly = {
-        "alpha", "backgroundColor", "barTintColor", "borderColor", "borderWidth", "clipsToBounds",
+        "accessibilityLabel", "alpha", "backgroundColor", "barTintColor", "borderColor", "borderWidth", "clipsToBounds",
         "contentOffset", "cornerRadius", "gestureRecognizers", "identifier", "markerTintColor", "onTintColor",
         "selectedSegmentTintColor", "showsHorizontalScrollIndicator", "showsVerticalScrollIndicator", "tag",
         "textColor", "tintColor", "titleColor", "transform", "userInteractionEnabled"};
@@ -212,7 +213,7 @@ Node& Mirror::build(View& view) {
     auto& node = nodes_[&view];
     node = Node{};
     node.view = view.weak_from_this();
-    node.widget = viewWidgetNew();
+    node.widget = viewWidgetNew(accessibleRoleOf(view));
     node.childHost = node.widget;
     node.renderer = &rendererFor(view);
     g_object_set_data(G_OBJECT(node.widget), kViewKey, &view);
@@ -256,6 +257,7 @@ void Mirror::sync(Node& node, View& view) {
         node.gesturesRouted = true;
     }
     node.renderer->sync(node, view, *this);
+    describeView(w, view);
     ++node.syncs;
     if (recording_) rendered_.insert(&view);
 }
@@ -347,6 +349,14 @@ void Mirror::flush() {
             }
         }
     }
+    // Rows read their texts, controls the labels beside them: named again when those change.
+    std::vector<const View*> changed;
+    for (const View* key : dirty) {
+        if (Node* node = nodeFor(*key)) {
+            if (node->view.lock()) changed.push_back(key);
+        }
+    }
+    describeAround(changed, *this);
     // Presented screens drawn by a presenter keep their widgets hidden.
     for (const View* key : presenterViews_) {
         if (Node* node = nodeFor(*key)) gtk_widget_set_visible(node->widget, false);

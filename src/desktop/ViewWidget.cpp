@@ -117,13 +117,17 @@ static void tq_view_widget_class_init(TqViewWidgetClass* klass) {
     GTK_WIDGET_CLASS(klass)->snapshot = viewWidgetSnapshot;
     gtk_widget_class_set_layout_manager_type(GTK_WIDGET_CLASS(klass), TQ_TYPE_ARRANGEMENT_LAYOUT);
     gtk_widget_class_set_css_name(GTK_WIDGET_CLASS(klass), "tqview");
+    // A view that only lays out is a group without a name: screen readers pass over it.
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_GROUP);
 }
 
 static void tq_view_widget_init(TqViewWidget* self) { self->state = new tq::desktop::ViewWidgetState(); }
 
 namespace tq::desktop {
 
-GtkWidget* viewWidgetNew() { return GTK_WIDGET(g_object_new(TQ_TYPE_VIEW_WIDGET, nullptr)); }
+GtkWidget* viewWidgetNew(GtkAccessibleRole role) {
+    return GTK_WIDGET(g_object_new(TQ_TYPE_VIEW_WIDGET, "accessible-role", role, nullptr));
+}
 
 bool isViewWidget(GtkWidget* widget) { return widget && TQ_IS_VIEW_WIDGET(widget); }
 

@@ -52,8 +52,9 @@ struct ViewWidgetState {
     std::function<Rect(Size)> contentArea;
 };
 
-// A new view widget (a floating reference, as GTK widgets are made).
-GtkWidget* viewWidgetNew();
+// A new view widget (a floating reference, as GTK widgets are made), read by assistive technology
+// in `role` (a group without a name, which screen readers pass over, unless the view is more).
+GtkWidget* viewWidgetNew(GtkAccessibleRole role = GTK_ACCESSIBLE_ROLE_GROUP);
 bool isViewWidget(GtkWidget* widget);
 ViewWidgetState& viewWidgetState(GtkWidget* widget);
 // Puts `content` (or nothing) in the widget, in place of the content it had.

@@ -11,7 +11,10 @@
 //   5. `scrollFaults`: a scrolling list or screen scrolled to its end shows its last row whole;
 //   6. `turnFaults`: a screen that was under another during a turn is laid out as one laid out
 //      fresh at the new orientation;
-//   7. keyboard reach (KeyboardReach.h): Tab reaches what a click reaches, outlined, kept by a turn.
+//   7. keyboard reach (KeyboardReach.h): Tab reaches what a click reaches, outlined, kept by a turn;
+//   8. pointer reach (PointerReach.h);
+//   9. the screen reader (AccessibleNames.h): what a click reaches is read with a role and a name,
+//      and nothing a layer on top covers is read.
 // Checks 2 to 5 look at what a person can reach now: the dialog shown, else the screen on top
 // (with its navigation bar), and the keyboard's toolbar.
 

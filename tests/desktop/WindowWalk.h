@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DesktopFixture.h"
+#include "AccessibleNames.h"
 #include "KeyboardReach.h"
 #include "KnownFaults.h"
 #include "LayerOpacity.h"
@@ -108,6 +109,7 @@ public:
         add(textFaults(*app_.desktop, stage, shot));
         add(controlFaults(*app_.desktop, stage));
         add(pictureFaults(*app_.desktop, stage));
+        add(screenReaderFaults(*app_.desktop));
         // Last: they scroll, move the focus and turn the device (and put them back).
         add(scrollFaults(*app_.desktop, [this] { app_.turn(); }));
         // Before the pointer's: its presses put the focus where a person would go on from, and the

@@ -440,6 +440,7 @@ def journey_download(j, build, work):
 sys.modules.setdefault("journeys", sys.modules[__name__])
 import journeys_store  # noqa: E402
 import journeys_map  # noqa: E402
+import journeys_screen_reader  # noqa: E402
 
 JOURNEYS = [
     ("launch", journey_launch),
@@ -454,6 +455,7 @@ JOURNEYS = [
     ("content", journeys_map.journey_content),
     ("native-map", journeys_map.journey_native_map),
     ("rating", journeys_map.journey_rating),
+    ("screen-reader", journeys_screen_reader.journey_screen_reader),
 ]
 
 

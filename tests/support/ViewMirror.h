@@ -108,7 +108,7 @@ inline void writeBarItem(StateWriter& w, const char* name, const BarButtonItem& 
 inline std::string viewState(const View& v, ViewController* screen = nullptr) {
     using namespace mirror_detail;
     StateWriter w;
-    w("kind", typeid(v).name())("id", v.identifier())("frame", v.frame())("hidden", v.isHidden())("alpha", v.alpha())(
+    w("kind", typeid(v).name())("id", v.identifier())("label", v.accessibilityLabel())("frame", v.frame())("hidden", v.isHidden())("alpha", v.alpha())(
         "tag", v.tag())("touches", v.isUserInteractionEnabled())("background", v.backgroundColor())(
         "tint", v.tintColor())("radius", v.cornerRadius())("clips", v.clipsToBounds())("border", v.borderWidth())(
         "borderColor", v.borderColor())("contentMode", int(v.contentMode()))("transform", v.transform())(

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "desktop/Signals.h"
+#include "desktop/input/Accessibility.h"
 #include "platform/foundation/DispatchScope.h"
 #include "platform/media/VideoPlayerViewController.h"
 #include "platform/ui/SystemTexts.h"
@@ -24,10 +25,16 @@ std::shared_ptr<VideoPlayerViewController> shownPlayer(const Window& window) {
     return nullptr;
 }
 
-GtkWidget* namedButton(const char* name, const char* icon, const char* tooltip) {
+// A button drawn by its icon: what it does is its tooltip, and what a screen reader reads.
+void showWhatItDoes(GtkWidget* button, const std::string& word) {
+    gtk_widget_set_tooltip_text(button, word.c_str());
+    setAccessibleName(button, word);
+}
+
+GtkWidget* namedButton(const char* name, const char* icon, const std::string& word) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon);
     gtk_widget_set_name(button, name);
-    gtk_widget_set_tooltip_text(button, tooltip);
+    showWhatItDoes(button, word);
     gtk_widget_add_css_class(button, "flat");
     return button;
 }
@@ -76,7 +83,7 @@ void PlayerControls::show(const std::shared_ptr<VideoPlayerViewController>& scre
     gtk_widget_set_valign(bar_, GTK_ALIGN_END);
     gtk_widget_set_halign(bar_, GTK_ALIGN_FILL);
 
-    playPause_ = namedButton("tq-player-play", "media-playback-start-symbolic", "Play");
+    playPause_ = namedButton("tq-player-play", "media-playback-start-symbolic", systemText(SystemText::play));
     onTap(playPause_, [weak] {
         auto s = weak.lock();
         auto player = s ? s->player() : nullptr;
@@ -93,6 +100,7 @@ void PlayerControls::show(const std::shared_ptr<VideoPlayerViewController>& scre
     gtk_widget_set_name(position_, "tq-player-position");
     gtk_scale_set_draw_value(GTK_SCALE(position_), FALSE);
     gtk_widget_set_hexpand(position_, TRUE);
+    setAccessibleName(position_, systemText(SystemText::position));
     auto* holder = new std::weak_ptr<VideoPlayerViewController>(weak);
     g_signal_connect_data(
         position_, "change-value", G_CALLBACK(+[](GtkRange*, GtkScrollType, double value, gpointer data) -> gboolean {
@@ -167,7 +175,7 @@ void PlayerControls::refresh() {
     const bool failed = item && item->status() == VideoPlayerItemStatus::failed;
     const bool playing = player && player->isPlaying() && !failed;
     gtk_button_set_icon_name(GTK_BUTTON(playPause_), playing ? "media-playback-pause-symbolic" : "media-playback-start-symbolic");
-    gtk_widget_set_tooltip_text(playPause_, playing ? "Pause" : "Play");
+    showWhatItDoes(playPause_, systemText(playing ? SystemText::pause : SystemText::play));
     gtk_widget_set_visible(failure_, failed);
     if (failed) {
         gtk_label_set_text(GTK_LABEL(failureReason_), item->error() ? item->error()->description.c_str() : "");

@@ -6,6 +6,7 @@
 
 #include "desktop/Mirror.h"
 #include "desktop/ViewWidget.h"
+#include "desktop/input/Accessibility.h"
 #include "desktop/renderers/Renderers.h"
 #include "platform/foundation/DispatchScope.h"
 #include "platform/ui/ActivityViewController.h"
@@ -50,19 +51,12 @@ std::optional<Rect> boundsIn(GtkWidget* widget, GtkWidget* in) {
     return Rect(r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 
-// What the popover points at, in `in`'s coordinates: its source view's widget (or the rectangle
-// given in it), else the button drawn for its bar button item.
-std::optional<Rect> anchorOf(ViewController& screen, Mirror& mirror, GtkWidget* in) {
+// The widget the popover points at: its source view's widget, else the button drawn for its bar
+// button item.
+GtkWidget* anchorWidget(ViewController& screen, Mirror& mirror) {
     auto* popover = screen.popoverPresentationController();
-    if (!popover) return std::nullopt;
-    if (auto source = popover->sourceView()) {
-        auto bounds = boundsIn(mirror.widgetFor(*source), in);
-        const Rect part = popover->sourceRect();
-        if (bounds && part.width() > 0 && part.height() > 0) {
-            return Rect(bounds->origin.x + part.origin.x, bounds->origin.y + part.origin.y, part.width(), part.height());
-        }
-        return bounds;
-    }
+    if (!popover) return nullptr;
+    if (auto source = popover->sourceView()) return mirror.widgetFor(*source);
     if (auto item = popover->barButtonItem()) {
         std::function<GtkWidget*(GtkWidget*)> find = [&](GtkWidget* w) -> GtkWidget* {
             if (g_object_get_data(G_OBJECT(w), kBarItemKey) == item.get() && gtk_widget_get_mapped(w)) return w;
@@ -71,9 +65,27 @@ std::optional<Rect> anchorOf(ViewController& screen, Mirror& mirror, GtkWidget* 
             }
             return nullptr;
         };
-        return boundsIn(find(mirror.rootWidget()), in);
+        return find(mirror.rootWidget());
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+// What the popover points at, in `in`'s coordinates: its anchor, or the rectangle given in its
+// source view.
+std::optional<Rect> anchorOf(ViewController& screen, Mirror& mirror, GtkWidget* in) {
+    auto bounds = boundsIn(anchorWidget(screen, mirror), in);
+    auto* popover = screen.popoverPresentationController();
+    const Rect part = popover && popover->sourceView() ? popover->sourceRect() : Rect();
+    if (bounds && part.width() > 0 && part.height() > 0) {
+        return Rect(bounds->origin.x + part.origin.x, bounds->origin.y + part.origin.y, part.width(), part.height());
+    }
+    return bounds;
+}
+
+// The control a screen reader meets at the anchor: the GTK control a view widget holds, or it.
+GtkWidget* anchorControl(GtkWidget* anchor) {
+    GtkWidget* content = anchor && isViewWidget(anchor) ? viewWidgetState(anchor).content : nullptr;
+    return content && GTK_IS_BUTTON(content) ? content : anchor;
 }
 
 // A white triangle from the popover's edge to its tip.
@@ -157,6 +169,7 @@ PopoverFrame placePopover(std::optional<Rect> anchor, Size content, Size screen,
 }
 
 Popovers::Popovers(GtkWidget* stage, Mirror& mirror) : stage_(stage), mirror_(mirror) {
+    g_weak_ref_init(&expanded_, nullptr);
     // A press outside the popover closes it and goes no further, as on the device.
     GtkGesture* outside = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(outside), 0);
@@ -171,6 +184,7 @@ Popovers::Popovers(GtkWidget* stage, Mirror& mirror) : stage_(stage), mirror_(mi
 
 Popovers::~Popovers() {
     clear();
+    g_weak_ref_clear(&expanded_);
     if (clock_) {
         g_signal_handler_disconnect(clock_, layoutHandler_);
         g_object_unref(clock_);
@@ -201,6 +215,11 @@ void Popovers::show(const std::shared_ptr<ViewController>& screen) {
     widget_ = mirror_.widgetFor(screen->view());
     g_object_add_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
     gtk_widget_add_css_class(widget_, "tq-popover");
+    // What it opened from reads as expanded while it shows.
+    if (GtkWidget* anchor = anchorControl(anchorWidget(*screen, mirror_))) {
+        setAccessibleExpanded(anchor, true);
+        g_weak_ref_set(&expanded_, anchor);
+    }
     arrow_ = gtk_drawing_area_new();
     gtk_widget_set_name(arrow_, "tq-popover-arrow");
     gtk_widget_set_can_target(arrow_, FALSE);
@@ -227,6 +246,11 @@ void Popovers::clear() {
     }
     if (arrow_) gtk_overlay_remove_overlay(GTK_OVERLAY(stage_), arrow_);
     arrow_ = nullptr;
+    if (gpointer anchor = g_weak_ref_get(&expanded_)) {
+        setAccessibleExpanded(GTK_WIDGET(anchor), false);
+        g_object_unref(anchor);
+    }
+    g_weak_ref_set(&expanded_, nullptr);
     arrowDirection_.reset();
     shown_.reset();
 }

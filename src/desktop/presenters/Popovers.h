@@ -60,6 +60,7 @@ private:
     GtkWidget* widget_ = nullptr;  // the shown screen's view widget; a weak pointer
     GtkWidget* arrow_ = nullptr;
     std::optional<PopoverArrowDirection> arrowDirection_;
+    GWeakRef expanded_;  // the control it opened from, read as expanded while it shows
     GdkFrameClock* clock_ = nullptr;
     gulong layoutHandler_ = 0;
 };

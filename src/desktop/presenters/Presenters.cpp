@@ -6,6 +6,7 @@
 
 #include "desktop/Mirror.h"
 #include "desktop/Signals.h"
+#include "desktop/input/Accessibility.h"
 #include "desktop/presenters/PlayerControls.h"
 #include "desktop/presenters/Popovers.h"
 #include "platform/foundation/Environment.h"
@@ -35,8 +36,13 @@ bool coversWholeWindow(ModalPresentationStyle style) {
            style != ModalPresentationStyle::overCurrentContext;
 }
 
-GtkWidget* dialogCard(const std::string& title, const std::string& message) {
-    GtkWidget* card = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+// A card with its title and message, read as a dialog in `role` named by its title and described by
+// its message.
+GtkWidget* dialogCard(const std::string& title, const std::string& message, GtkAccessibleRole role) {
+    GtkWidget* card = GTK_WIDGET(g_object_new(GTK_TYPE_BOX, "orientation", GTK_ORIENTATION_VERTICAL, "spacing", 8,
+                                              "accessible-role", role, nullptr));
+    GtkWidget* titleLabel = nullptr;
+    GtkWidget* messageLabel = nullptr;
     gtk_widget_add_css_class(card, "tq-dialog");
     gtk_widget_set_halign(card, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(card, GTK_ALIGN_CENTER);
@@ -48,6 +54,7 @@ GtkWidget* dialogCard(const std::string& title, const std::string& message) {
         gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
         gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
         gtk_box_append(GTK_BOX(card), label);
+        titleLabel = label;
     }
     if (!message.empty()) {
         GtkWidget* label = gtk_label_new(message.c_str());
@@ -55,7 +62,9 @@ GtkWidget* dialogCard(const std::string& title, const std::string& message) {
         gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
         gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
         gtk_box_append(GTK_BOX(card), label);
+        messageLabel = label;
     }
+    nameAlert(card, titleLabel, messageLabel);
     return card;
 }
 
@@ -173,12 +182,13 @@ void Presenters::show(const std::shared_ptr<ViewController>& screen) {
     GtkWidget* card = nullptr;
     GtkWidget* safe = nullptr;  // the action Return takes first: cancel, never a destructive one
     if (auto alert = std::dynamic_pointer_cast<AlertController>(screen)) {
-        card = dialogCard(alert->shownTitle(), alert->shownMessage());
+        card = dialogCard(alert->shownTitle(), alert->shownMessage(), GTK_ACCESSIBLE_ROLE_ALERT_DIALOG);
         std::weak_ptr<AlertController> weak = alert;
         for (const auto& field : alert->textFields()) {
             GtkWidget* entry = gtk_entry_new();
             gtk_editable_set_text(GTK_EDITABLE(entry), field->text().c_str());
             gtk_entry_set_placeholder_text(GTK_ENTRY(entry), field->placeholder().c_str());
+            setAccessibleName(entry, fieldName(*field));
             std::weak_ptr<TextField> weakField = field;
             onSignal(entry, "changed", [weakField, entry] {
                 if (auto f = weakField.lock()) f->typeText(gtk_editable_get_text(GTK_EDITABLE(entry)));
@@ -200,7 +210,7 @@ void Presenters::show(const std::shared_ptr<ViewController>& screen) {
     } else if (auto sheet = std::dynamic_pointer_cast<ActivityViewController>(screen)) {
         std::string items;
         for (const auto& item : sheet->placeholderItems()) items += (items.empty() ? "" : "\n") + item;
-        card = dialogCard(systemText(SystemText::share), items);
+        card = dialogCard(systemText(SystemText::share), items, GTK_ACCESSIBLE_ROLE_DIALOG);
         std::weak_ptr<ActivityViewController> weak = sheet;
         if (!sheet->isExcluded(activity_type::copyToPasteboard)) {
             GtkWidget* copy = actionButton(card, systemText(SystemText::copyLink), "suggested-action");

@@ -8,6 +8,7 @@
 #include "desktop/Signals.h"
 #include "desktop/Text.h"
 #include "desktop/ViewWidget.h"
+#include "desktop/input/Accessibility.h"
 #include "desktop/renderers/Renderers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -55,7 +56,7 @@ GtkWidget* itemWidget(const std::shared_ptr<BarButtonItem>& item, Images& images
     g_object_set_data(G_OBJECT(button), kBarItemKey, item.get());
     GdkTexture* texture = item->image() ? images.texture(*item->image()) : nullptr;
     if (texture) {
-        GtkWidget* picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(texture));
+        GtkWidget* picture = partPicture(GDK_PAINTABLE(texture));
         gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
         gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_CONTAIN);
         gtk_widget_set_size_request(picture, 26, 26);
@@ -68,6 +69,7 @@ GtkWidget* itemWidget(const std::shared_ptr<BarButtonItem>& item, Images& images
         gtk_button_set_label(GTK_BUTTON(button), title.c_str());
     }
     gtk_widget_set_sensitive(button, item->isEnabled());
+    setAccessibleName(button, barItemName(*item));
     std::weak_ptr<BarButtonItem> weak = item;
     onTap(button, [weak] {
         if (auto i = weak.lock()) i->tap();
@@ -122,12 +124,14 @@ public:
         auto top = nav ? nav->topViewController() : nullptr;
         if (!top) {
             gtk_label_set_text(GTK_LABEL(parts.title), "");
+            setAccessibleHidden(parts.title, true);
             return;
         }
         auto& item = top->navigationItem();
         std::string title = item.title();
         if (auto* label = dynamic_cast<Label*>(item.titleView().get())) title = label->text();
         gtk_label_set_text(GTK_LABEL(parts.title), title.c_str());
+        setAccessibleHidden(parts.title, title.empty());
         if (bar.titleTextAttributes() && bar.titleTextAttributes()->foregroundColor) {
             PangoAttrList* attributes = textAttributes(Font::system(17, FontWeight::semibold),
                                                        bar.titleTextAttributes()->foregroundColor);
@@ -143,6 +147,7 @@ public:
             GtkWidget* button = gtk_button_new_with_label(("\u2039 " + backTitle).c_str());
             gtk_widget_add_css_class(button, "tq-bar-button");
             gtk_widget_set_name(button, "back");
+            setAccessibleName(button, backTitle.empty() ? systemText(SystemText::back) : backTitle);
             std::weak_ptr<ViewController> weak = nav->weak_from_this();
             onTap(button, [weak] {
                 if (auto n = std::dynamic_pointer_cast<NavigationController>(weak.lock())) n->tapBackButton();

@@ -32,8 +32,9 @@ void showPicture(GtkPicture* picture, Images& images, const std::optional<Image>
     gtk_widget_set_visible(GTK_WIDGET(picture), shown != nullptr);
 }
 
+// A picture is read through what holds it (a button's name, a row's texts), not on its own.
 GtkWidget* newPicture() {
-    GtkWidget* picture = gtk_picture_new();
+    GtkWidget* picture = GTK_WIDGET(g_object_new(GTK_TYPE_PICTURE, "accessible-role", GTK_ACCESSIBLE_ROLE_NONE, nullptr));
     gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
     return picture;
 }
@@ -190,7 +191,9 @@ public:
         auto parts = std::make_shared<ButtonParts>();
         parts->button = gtk_button_new();
         gtk_widget_add_css_class(parts->button, "tq-button");
-        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+        // The button reads as one control, named by the mirror: its picture and title are its parts.
+        GtkWidget* box = GTK_WIDGET(g_object_new(GTK_TYPE_BOX, "orientation", GTK_ORIENTATION_HORIZONTAL, "spacing", 4,
+                                                 "accessible-role", GTK_ACCESSIBLE_ROLE_NONE, nullptr));
         gtk_widget_set_halign(box, GTK_ALIGN_FILL);
         gtk_widget_set_valign(box, GTK_ALIGN_FILL);
         parts->picture = newPicture();

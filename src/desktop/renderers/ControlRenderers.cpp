@@ -7,6 +7,7 @@
 
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
+#include "desktop/input/Accessibility.h"
 #include "desktop/input/PointerInput.h"
 #include "desktop/Signals.h"
 #include "desktop/Text.h"
@@ -36,6 +37,7 @@ struct SegmentParts {
 void showSelection(SegmentParts& parts, const SegmentedControl& control) {
     for (std::size_t i = 0; i < parts.buttons.size(); ++i) {
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(parts.buttons[i]), int(i) == control.selectedSegmentIndex());
+        setAccessibleSelected(parts.buttons[i], int(i) == control.selectedSegmentIndex());
         gtk_widget_set_sensitive(parts.buttons[i], control.isEnabled() && control.isEnabledForSegment(int(i)));
     }
 }
@@ -48,7 +50,9 @@ public:
     bool mirrorsSubviews(const View&) const override { return false; }
     void create(Node& node, View&, Mirror&) const override {
         auto parts = std::make_shared<SegmentParts>();
-        parts->box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        // Read as a row of tabs, the one chosen selected.
+        parts->box = GTK_WIDGET(g_object_new(GTK_TYPE_BOX, "orientation", GTK_ORIENTATION_HORIZONTAL, "accessible-role",
+                                             GTK_ACCESSIBLE_ROLE_TAB_LIST, nullptr));
         gtk_widget_add_css_class(parts->box, "linked");
         gtk_box_set_homogeneous(GTK_BOX(parts->box), TRUE);
         gtk_widget_set_valign(parts->box, GTK_ALIGN_CENTER);
@@ -77,10 +81,11 @@ private:
         parts.buttons.clear();
         auto weak = weakOf<SegmentedControl>(control);
         for (int i = 0; i < control.numberOfSegments(); ++i) {
-            GtkWidget* button = gtk_toggle_button_new();
+            GtkWidget* button = GTK_WIDGET(g_object_new(GTK_TYPE_TOGGLE_BUTTON, "accessible-role", GTK_ACCESSIBLE_ROLE_TAB, nullptr));
+            setAccessibleName(button, segmentName(control, i));
             GdkTexture* texture = control.imageForSegment(i) ? mirror.images().texture(*control.imageForSegment(i)) : nullptr;
             if (texture) {
-                GtkWidget* picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(texture));
+                GtkWidget* picture = partPicture(GDK_PAINTABLE(texture));
                 gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
                 gtk_widget_set_size_request(picture, 20, 20);
                 gtk_button_set_child(GTK_BUTTON(button), picture);

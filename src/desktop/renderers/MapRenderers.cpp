@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/input/Accessibility.h"
 #include "desktop/input/FocusAfter.h"
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
@@ -118,7 +119,7 @@ GtkWidget* markerContent(const MarkerAnnotationView* marker, const MapAnnotation
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     if (marker && marker->glyphImage()) {
         if (GdkTexture* texture = images.texture(*marker->glyphImage())) {
-            GtkWidget* glyph = gtk_picture_new_for_paintable(GDK_PAINTABLE(texture));
+            GtkWidget* glyph = partPicture(GDK_PAINTABLE(texture));
             gtk_widget_set_size_request(glyph, 16, 16);
             gtk_box_append(GTK_BOX(box), glyph);
         }
@@ -166,7 +167,7 @@ GtkWidget* calloutAccessory(MapView& view, const std::shared_ptr<MapAnnotation>&
         gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
         GdkTexture* texture = button->currentImage() ? images.texture(*button->currentImage()) : nullptr;
         if (texture) {
-            GtkWidget* picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(texture));
+            GtkWidget* picture = partPicture(GDK_PAINTABLE(texture));
             gtk_widget_set_size_request(picture, 32, 32);
             gtk_button_set_child(GTK_BUTTON(widget), picture);
         } else if (!button->currentTitle().empty()) {
@@ -175,6 +176,9 @@ GtkWidget* calloutAccessory(MapView& view, const std::shared_ptr<MapAnnotation>&
             gtk_button_set_icon_name(GTK_BUTTON(widget), "go-next-symbolic");
         }
         gtk_widget_set_sensitive(widget, button->isEnabled());
+        // A clear accessory opens its pin's point: named by the point.
+        const std::string name = buttonName(*button);
+        setAccessibleName(widget, name.empty() ? pinName(*annotation) : name);
         std::weak_ptr<View> weakMap = view.weak_from_this();
         std::weak_ptr<MapAnnotation> weakAnnotation = annotation;
         onTap(widget, [weakMap, weakAnnotation, left] {
@@ -265,6 +269,7 @@ ShumateMarker* annotationMarker(MapView& view, const std::shared_ptr<MapAnnotati
     const bool selected = marker && marker->isSelected();
     tint(button, marker && marker->markerTintColor() ? *marker->markerTintColor() : Color{0.85, 0.2, 0.2, 1}, selected);
     if (auto title = annotation->title()) gtk_widget_set_tooltip_text(button, title->c_str());
+    setAccessibleName(button, pinName(*annotation));
     std::weak_ptr<View> weakMap = view.weak_from_this();
     std::weak_ptr<MapAnnotation> weakAnnotation = annotation;
     onTap(button, [weakMap, weakAnnotation] {

@@ -6,6 +6,7 @@
 
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
+#include "desktop/input/Accessibility.h"
 #include "desktop/input/PointerInput.h"
 #include "desktop/Signals.h"
 #include "desktop/input/ScreenKeys.h"
@@ -135,6 +136,11 @@ std::shared_ptr<ScrollParts> makeScroll(Node& node, View& view) {
                          gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), TRUE);
                      }),
                      nullptr);
+    // A person scrolls with the wheel or the keys; a screen reader reads what the view holds.
+    for (GtkWidget* bar : {gtk_scrolled_window_get_hscrollbar(GTK_SCROLLED_WINDOW(parts->scrolled)),
+                           gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(parts->scrolled))}) {
+        setAccessibleHidden(bar, true);
+    }
     viewWidgetSetContent(node.widget, parts->scrolled);
     auto& content = viewWidgetState(parts->content);
     content.view = std::static_pointer_cast<const View>(view.shared_from_this());
@@ -234,6 +240,7 @@ void buildEditingControls(GtkWidget* cellWidget, CellParts& parts, const std::we
     gtk_widget_set_valign(parts.deleteControl, GTK_ALIGN_CENTER);
     gtk_widget_set_margin_start(parts.deleteControl, 10);
     gtk_widget_set_focusable(parts.deleteControl, FALSE);
+    setAccessibleName(parts.deleteControl, systemText(SystemText::deleteAction));
     GtkWidget* gap = gtk_label_new(nullptr);
     gtk_widget_set_hexpand(gap, TRUE);
     gtk_widget_set_can_target(gap, FALSE);
@@ -498,6 +505,7 @@ public:
         parts->accessory = gtk_label_new("\u203A");
         gtk_widget_set_halign(parts->accessory, GTK_ALIGN_END);
         gtk_widget_set_margin_end(parts->accessory, 12);
+        setAccessibleHidden(parts->accessory, true);  // the row reads it as its state
         viewWidgetSetContent(node.widget, parts->accessory);
         buildEditingControls(widget, *parts, weak, weakParts);
         node.parts = parts;

@@ -1,5 +1,8 @@
 #include "platform/ui/SystemTexts.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "platform/foundation/Environment.h"
 #include "platform/ui/UiApplication.h"
 
@@ -21,6 +24,23 @@ Words wordsOf(SystemText text) {
         case SystemText::cancel: return {"Cancel", "Annuler", "Cancelar"};
         case SystemText::deleteAction: return {"Delete", "Supprimer", "Eliminar"};
         case SystemText::done: return {"Done", "Terminé", "Listo"};
+        case SystemText::previous: return {"Previous", "Précédent", "Anterior"};
+        case SystemText::next: return {"Next", "Suivant", "Siguiente"};
+        case SystemText::play: return {"Play", "Lire", "Reproducir"};
+        case SystemText::pause: return {"Pause", "Pause", "Pausa"};
+        case SystemText::close: return {"Close", "Fermer", "Cerrar"};
+        case SystemText::home: return {"Home", "Accueil", "Inicio"};
+        case SystemText::refresh: return {"Refresh", "Actualiser", "Actualizar"};
+        case SystemText::search: return {"Search", "Rechercher", "Buscar"};
+        case SystemText::directions: return {"Directions", "Itinéraire", "Cómo llegar"};
+        case SystemText::zoom: return {"Zoom", "Zoom", "Ampliar"};
+        case SystemText::zoomIn: return {"Zoom in", "Zoom avant", "Acercar"};
+        case SystemText::zoomOut: return {"Zoom out", "Zoom arrière", "Alejar"};
+        case SystemText::panorama: return {"360° view", "Vue à 360°", "Vista de 360°"};
+        case SystemText::turnDevice: return {"Turn the device", "Tourner l’appareil", "Girar el dispositivo"};
+        case SystemText::position: return {"Position", "Position", "Posición"};
+        case SystemText::point: return {"Point", "Point", "Punto"};
+        case SystemText::outOf: return {"of", "sur", "de"};
     }
     return {"", "", ""};
 }
@@ -34,10 +54,19 @@ std::string systemText(SystemText text, std::string_view languageCode) {
     return words.en;
 }
 
-std::string systemText(SystemText text) {
+std::string systemText(SystemText text) { return systemText(text, systemLanguage()); }
+
+std::string systemLanguage() {
     // A view made with no application around it speaks the platform's first language.
-    if (!Environment::hasCurrent()) return systemText(text, "en");
-    return systemText(text, UiApplication::shared().localization());
+    return Environment::hasCurrent() ? UiApplication::shared().localization() : "en";
+}
+
+std::string systemNumber(double value) {
+    const long tenths = std::isfinite(value) ? std::lround(value * 10) : 0;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths < 0 && tenths > -10) text = "-" + text;
+    if (tenths % 10 != 0) text += (systemLanguage() == "en" ? "." : ",") + std::to_string(std::labs(tenths % 10));
+    return text;
 }
 
 }  // namespace tq

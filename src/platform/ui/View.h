@@ -78,6 +78,13 @@ public:
         identifier_ = std::move(identifier);
         changed("identifier");
     }
+    // What a screen reader calls the view, in the interface language, where its title or text
+    // does not say it (a button whose caption is drawn in its picture); empty: none given.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) {
+        accessibilityLabel_ = std::move(label);
+        changed("accessibilityLabel");
+    }
 
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     View* superview() const { return superview_; }
@@ -183,6 +190,7 @@ private:
     std::optional<Arrangement> arrangement_;
     std::optional<bool> stretches_;
     std::string identifier_;
+    std::string accessibilityLabel_;
     std::vector<std::shared_ptr<View>> subviews_;
     View* superview_ = nullptr;
     std::vector<View*> attached_;

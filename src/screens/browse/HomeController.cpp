@@ -113,17 +113,20 @@ void HomeController::localizeHomeButtons() {
     showButtonPanel(landscape);
     btnSettings->setCornerRadius(16);
 
+    // Each button's caption is drawn in its picture: a screen reader reads the dictionary's word
+    // (once the dictionary of the language shown is loaded).
     struct Pair {
         std::shared_ptr<Button> portrait, landscape;
         std::string image;
         bool hasSelected;
+        const char* word;
     };
     const Pair pairs[] = {
-        {btnSettings, btnSettingsLand, "about-" + code, true},
-        {btnSearch, btnSearchLand, "search-" + code, true},
-        {btnMyTours, btnMyToursLand, "favoris-" + code, true},
-        {btnCatalog, btnCatalogLand, "catalog-" + code, true},
-        {btnCompass, btnCompassLand, "boussole-" + code, false},
+        {btnSettings, btnSettingsLand, "about-" + code, true, "About"},
+        {btnSearch, btnSearchLand, "search-" + code, true, "Search"},
+        {btnMyTours, btnMyToursLand, "favoris-" + code, true, "MyTours"},
+        {btnCatalog, btnCatalogLand, "catalog-" + code, true, "Catalog"},
+        {btnCompass, btnCompassLand, "boussole-" + code, false, "Near"},
     };
     for (const auto& pair : pairs) {
         pair.portrait->setImage(Image::named(pair.image), ControlState::normal);
@@ -135,6 +138,10 @@ void HomeController::localizeHomeButtons() {
         pair.landscape->setImage(Image::named(pair.image + "-sh"), ControlState::selected);
     }
     app.loadLanguageDictionary();
+    for (const auto& pair : pairs) {
+        pair.portrait->setAccessibilityLabel(app.text(pair.word));
+        pair.landscape->setAccessibilityLabel(app.text(pair.word));
+    }
 }
 
 void HomeController::showSearch() {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/AppDelegate.h"
 #include "platform/foundation/Environment.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Storyboard.h"
@@ -56,6 +57,7 @@ void ParameterDetailViewController::viewDidLoad() {
     webView->setUIDelegate(this);
     webView->setNavigationDelegate(this);
     webView->loadHTMLString(informationPageHtml(textInfo));
+    webView->setAccessibilityLabel(titleInfo.empty() ? AppDelegate::shared().text("About") : titleInfo);
     setTitle(titleInfo);
 }
 

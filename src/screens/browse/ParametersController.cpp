@@ -158,6 +158,7 @@ void ParametersController::loadInformationTexts() {
     for (const auto& entry : informationEntries()) arrayCellTitle.push_back(app.text(entry.titleKey));
 
     const bool pad = Environment::current().device().idiom == DeviceIdiom::pad;
+    webView->setAccessibilityLabel(app.text("About"));
     webView->loadHTMLString(aboutPageHtml(app.lookup("AboutIntro").value_or("no description"), pad));
 }
 

@@ -87,6 +87,7 @@ void SearchController::viewDidLoad() {
     txtKeyword->setCornerRadius(10);
     for (const auto& button : {btnSearchAround, btnSearchPlaces, btnSearchkeywords}) button->setCornerRadius(20);
     webView->setNavigationDelegate(this);
+    webView->setAccessibilityLabel(app.text("Map"));
     webView->setUIDelegate(this);
     webView->configuration().setPreferenceValue("allowFileAccessFromFileURLs", "YES");
     segmentTypeSearch->setTitleTextAttributes({Color::white(), std::nullopt}, ControlState::selected);

@@ -87,6 +87,9 @@ void MapLeafletController::viewDidLoad() {
         webView->setNavigationDelegate(this);
         webView->setUIDelegate(this);
     }
+    // What a screen reader calls the pages, which the window cannot read into.
+    map->setAccessibilityLabel(app.text("Map"));
+    webViewHow->setAccessibilityLabel(app.text("HowItWorks"));
     webViewHow->configuration().setPreferenceValue("allowFileAccessFromFileURLs", "YES");
     webViewHow->scrollView().setShowsVerticalScrollIndicator(true);
     webViewHow->scrollView().setContentInset({50, 0, 0, 0});

@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/SystemTexts.h"
 #include "screens/tour/ContentSelectController.h"
 #include "screens/tour/MediaPlayers.h"
 #include "screens/tour/PanoramaViewController.h"
@@ -96,6 +97,11 @@ void ContentController::localizeLabels() {
     lblPrev->setText(app.text("Prev"));
     lblShow->setText(app.text("Show"));
     rightBarButton->setTitle(app.text("List"));
+    // The clear buttons over a content's picture, read by what they do, and the audio's position.
+    for (const auto& button : {btnImageZoom, btnImageZoomLand}) button->setAccessibilityLabel(app.text("Agrandir"));
+    for (const auto& button : {btnVideoPlay, btnVideoPlayLand}) button->setAccessibilityLabel(app.text("Play"));
+    for (const auto& button : {btnShow360, btnShow360Land}) button->setAccessibilityLabel(systemText(SystemText::panorama));
+    for (const auto& slider : {sliderAudio, sliderAudioLand}) slider->setAccessibilityLabel(systemText(SystemText::position));
 }
 
 // ---- Showing a content
@@ -186,6 +192,10 @@ void ContentController::configureCurrentContent() {
     if (!currentContent) return;
     const auto& content = *currentContent;
     lblTitle->setText(content.title.value_or(""));
+    // Its pages are read by the content's title.
+    for (const auto& page : {webViewText, webViewImage, webViewImageLand, webView360, webView360Land}) {
+        page->setAccessibilityLabel(content.title.value_or(""));
+    }
     for (const auto& view : std::initializer_list<std::shared_ptr<View>>{
              view360, viewImage, viewVideo, viewAudio, webViewText, view360Land, viewImageLand, viewVideoLand,
              viewAudioLand}) {

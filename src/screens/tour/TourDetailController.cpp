@@ -433,6 +433,8 @@ void TourDetailController::showNetworkLayout() {
     std::string code = app.tempLang == 1 ? "fr" : app.tempLang == 2 ? "es" : "en";
     btnNetworkMiddle->setImage(Image::named("btnAccederNoir-" + code));
     btnNetworkMiddleLand->setImage(Image::named("btnAccederNoir-" + code));
+    // The picture holds its words; a screen reader reads the dictionary's.
+    for (const auto& button : {btnNetworkMiddle, btnNetworkMiddleLand}) button->setAccessibilityLabel(app.text("Network"));
 }
 
 // ---- Segues

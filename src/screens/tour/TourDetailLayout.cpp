@@ -224,10 +224,13 @@ struct TourDetailLayout {
             // The consult button lies over the whole picture: a touch on the picture consults.
             s.btnConsultImag = make<Button>(p, "btnConsultImag");
             overPicture(p, s.btnConsultImag, side, "btnConsultImag");
+            s.btnConsultImag->setAccessibilityLabel(s.app.text("Consult"));
         }
         // An organisation's picture opens its list of tours: its button lies over the whole
         // picture too, above the consult button, and only the organisation's layout shows it.
-        overPicture(p, hidden(p, side, kNetworkImage), side, name(side, kNetworkImage));
+        auto network = hidden(p, side, kNetworkImage);
+        overPicture(p, network, side, name(side, kNetworkImage));
+        network->setAccessibilityLabel(s.app.text("Network"));
         hidden(p, side, kImageActivity);
         make(p, side, kConsultIntro)->setImage(Image::named("playContent"));
 
@@ -275,7 +278,9 @@ struct TourDetailLayout {
         presenter->setArrangement(presenter->arrangement().packed(Pack::start));
         arranged(*presenter, side, kPresentedBy);
         arranged(*presenter, side, kPresentedByButton);
+        // Until the tour says who presents it, the button has no list to open: it takes no touch.
         (s.*outlet(side, kPresentedByButton))->setTitle("\u2013");
+        (s.*outlet(side, kPresentedByButton))->setEnabled(false);
         topGap(p, side, kTopPresentedBy, presenter, pad ? 70 : 80);
         keepOffSides(p, presenter);
         if (portrait) {
@@ -306,6 +311,7 @@ struct TourDetailLayout {
         }
 
         auto description = make(p, side, kDescription, side.description);
+        description->setAccessibilityLabel(s.app.text("Tour Details"));
         s.*outlet(side, kDescriptionHeight) = sizeConstraint(p, description, LayoutAttribute::height,
                                                              side.description.height(), name(side, kDescriptionHeight));
         topGap(p, side, kTopDescription, description, 10);

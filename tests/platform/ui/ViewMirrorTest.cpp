@@ -82,6 +82,7 @@ std::vector<SetterCase> everySetter() {
         setter<View>("transform", [](View& v) { v.setTransform(Transform::scale(2, 2)); }),
         setter<View>("layout margins", [](View& v) { v.setLayoutMargins({1, 2, 3, 4}); }),
         setter<View>("identifier", [](View& v) { v.setIdentifier("renamed"); }),
+        setter<View>("accessibility label", [](View& v) { v.setAccessibilityLabel("Catalogue"); }),
         setter<View>("arrangement", [](View& v) { v.setArrangement(Arrangement::column(4)); }),
         setter<View>("subview added", [](View& v) { addView<Label>(v, "lblAdded")->setText("new"); }),
         setter<View>("tap recognizer added", [](View& v) {
