@@ -123,6 +123,8 @@ inline Area unclippedArea(GtkWidget* widget, GtkWidget* stage, bool throughScrol
         if (throughScrolling && isPannedMap(w)) continue;
         const bool scrolls = GTK_IS_SCROLLED_WINDOW(w) || GTK_IS_VIEWPORT(w) ||
                              (desktop::isViewWidget(w) && desktop::viewWidgetState(w).scrollContent);
+        // What holds the scroll clips where the scroll can bring the widget, not the widget.
+        if (scrolled && throughScrolling) continue;
         scrolled = scrolled || scrolls;
         if (scrolls && throughScrolling) continue;
         if (scrolls || gtk_widget_get_overflow(w) == GTK_OVERFLOW_HIDDEN) area = intersection(area, areaOf(w, stage));
