@@ -428,7 +428,13 @@
         keepCalloutInSight(event.popup);
       });
       state.map.on('popupclose', function (event) { disownCallout(event.popup); });
-      window.addEventListener('resize', placeControls);
+      // A turn gives the map another frame: an open callout is brought whole into it again, as
+      // after next and previous.
+      window.addEventListener('resize', function () {
+        placeControls();
+        var shown = state.map._popup;
+        if (shown && shown.isOpen()) { keepCalloutInSight(shown); }
+      });
       if (options.attribution) { state.map.attributionControl.setPrefix(false); }
     }
     placeControls();

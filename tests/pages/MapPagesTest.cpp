@@ -559,6 +559,61 @@ harness.scenario(async function () {
     }
 }
 
+// A callout open on each pin in turn, the phone turned either way: the whole callout is brought
+// back into the map's new frame, clear of the controls, with its button within reach, as after next.
+TEST_P(PhoneFramePageTest, AnOpenCalloutIsBroughtWholeIntoSightAfterATurn) {
+    writeTiles();
+    const PhoneFrame& to = GetParam();
+    const PhoneFrame& from = std::string(to.name) == phoneFrames[0].name ? phoneFrames[1] : phoneFrames[0];
+    BrowserOptions browser = options();
+    browser.windowWidth = std::max(from.width, to.width) + 100;
+    browser.windowHeight = std::max(from.height, to.height) + 300;
+    browser.virtualTimeBudgetMs = 30000;  // three pins opened and turned
+    auto r = scenarioResult(harness.run(controlsProbe(to) + R"(
+function frameAs(w, h) {
+  document.documentElement.style.cssText = 'width: ' + w + 'px; height: ' + h + 'px';
+  document.body.style.cssText = 'width: ' + w + 'px; height: ' + h + 'px; position: relative';
+}
+function callout() {
+  var popup = document.querySelector('.leaflet-popup');
+  if (!popup) { return null; }
+  var b = popup.getBoundingClientRect();
+  return { box: [b.left, b.top, b.right, b.bottom], whole: clearOfControls(popup),
+           button: harness.reachable(popup.querySelector('.tq-show')) };
+}
+harness.scenario(async function () {
+  frameAs()" + std::to_string(from.width) + ", " + std::to_string(from.height) + R"();
+  harness.call()" + initializeCall() + R"();
+  await harness.wait(1500);
+  var seen = [];
+  var markers = TourMap.describe().markers;
+  for (var i = 0; i < markers.length; ++i) {
+    frameAs()" + std::to_string(from.width) + ", " + std::to_string(from.height) + R"();
+    window.dispatchEvent(new Event('resize'));
+    await harness.wait(500);
+    TourMap.describe().map.closePopup();
+    harness.call('next(' + i + ')');
+    await harness.wait(1500);
+    harness.tap(markers[i]);
+    await harness.wait(800);
+    // Where the map's pans leave it, near its frame's far corner.
+    TourMap.describe().map.panBy([-(W - 120) / 2, -(H - 120) / 2], { animate: false });
+    frameAs(W, H);
+    window.dispatchEvent(new Event('resize'));
+    await harness.wait(800);
+    seen.push(callout());
+  }
+  return seen;
+});)", browser));
+    ASSERT_EQ(r.size(), 3u) << r.dump();
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("pin " + std::to_string(i + 1) + " turned " + from.name + " to " + to.name);
+        ASSERT_TRUE(r[i].is_object()) << "no callout";
+        EXPECT_TRUE(r[i]["whole"]) << "the callout runs out of sight or under the plate: " << r[i]["box"];
+        EXPECT_TRUE(r[i]["button"]) << "its button cannot be reached";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Phone, PhoneFramePageTest, ::testing::ValuesIn(phoneFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
