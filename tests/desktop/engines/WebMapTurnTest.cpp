@@ -1,0 +1,95 @@
+// The web map drawn by WebKitGTK on a phone, its callout open: each turn of the device, either way,
+// brings the whole callout back into the map's new frame, clear of the screen's plate over its top
+// and of the strip the turned phone hides at its left.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DesktopFixture.h"
+#include "app/AppDelegate.h"
+#include "desktop/engines/InstallEngines.h"
+#include "platform/services/SystemURLOpener.h"
+#include "platform/web/WebView.h"
+#include "screens/maps/MapLeafletController.h"
+#include "screens/tour/TourDetailController.h"
+#include "support/UiTestHelpers.h"
+
+namespace tq::test {
+namespace {
+
+// "whole" when the open callout lies inside the page's frame, clear of the plate (its bottom 62
+// points down, as the page knows it) and of the hidden strip; else where it lies.
+const char* const kCalloutInSight = R"((function () {
+  var popup = document.querySelector('.leaflet-popup');
+  if (!popup) { return 'no callout'; }
+  var b = popup.getBoundingClientRect(), room = document.getElementById('viewport').getBoundingClientRect();
+  var hidden = document.getElementById('viewport').classList.contains('tq-left-hidden') ? 47 : 0;
+  var whole = b.left >= room.left + hidden && b.top >= room.top + 54 && b.right <= room.right && b.bottom <= room.bottom;
+  return whole ? 'whole' : [Math.round(b.left), Math.round(b.top), Math.round(b.right), Math.round(b.bottom)].join(',') +
+    ' in ' + [room.width, room.height].join('x');
+})())";
+
+TEST(WebMapTurnTest, AnOpenCalloutComesWholeIntoTheMapAfterEachTurn) {
+    DesktopFixture app(desktop::DeviceChoice::phone());
+    desktop::EngineOptions options;
+    options.audioSink = "fakesink sync=true";
+    desktop::installEngines(app.env.env(), options);
+    app.env->shared<SystemURLOpener>().setHandOff({});
+    app.service.serveFixtureTours();
+    app.launch();
+    auto nav = app.navigation();
+    ASSERT_TRUE(nav);
+    auto& delegate = app.env->shared<AppDelegate>();
+    delegate.lang = delegate.tempLang = kSpanish;
+    delegate.loadLanguageDictionary();
+    delegate.tourId = "418";
+    delegate.isMyTour = false;
+    app.env->settings().setBool("PopUp-MapHand-Showed", true);
+    auto board = StoryboardRegistry::shared().named("Main");
+    nav->pushViewController(board->instantiate<TourDetailController>("TourDetailController"), false);
+    app.settle();
+    auto map = board->instantiate<MapLeafletController>("MapLeafletController");
+    ASSERT_TRUE(map);
+    nav->pushViewController(map, false);
+    app.settle();
+    app.env.advance(3.0);
+    app.settle();
+    WebView& web = *map->map;
+
+    // The page's answer to `script`, asked again until it is `wanted`.
+    auto ask = [&](const std::string& script, const std::string& wanted) {
+        auto answer = std::make_shared<std::optional<std::string>>();
+        auto asking = std::make_shared<bool>(false);
+        app.waitFor([&] {
+            if (*asking) return false;
+            if (*answer && **answer == wanted) return true;
+            *asking = true;
+            web.evaluateJavaScript(script, [answer, asking](const ScriptValue& value, const std::optional<WebError>& error) {
+                *answer = error ? "error: " + error->description : describeScriptValue(value);
+                *asking = false;
+            });
+            return false;
+        }, 30.0);
+        return answer->value_or("no answer");
+    };
+    ASSERT_EQ(ask("TourMap.describe().markers.filter(function (m) { return !!m; }).length", "3"), "3")
+        << "the map page did not draw the tour's pins";
+    // The last pin's callout, the map moved so that it stands near the frame's bottom right corner.
+    ASSERT_EQ(ask("TourMap.describe().markers[2].click(); document.querySelectorAll('.leaflet-popup').length", "1"), "1");
+    ask("var m = TourMap.describe().map, v = document.getElementById('viewport');"
+        "m.panBy([-(v.clientWidth / 2 - 60), -(v.clientHeight / 2 - 60)], { animate: false }); 'moved'",
+        "moved");
+    for (const char* turn : {"turned", "upright again", "turned again"}) {
+        SCOPED_TRACE(turn);
+        app.desktop->rotate();
+        app.env.advance(1.0);
+        app.settle();
+        EXPECT_EQ(ask(kCalloutInSight, "whole"), "whole");
+        app.screenshot(std::string("web-map-callout-turn-phone-") + turn);
+    }
+}
+
+}  // namespace
+}  // namespace tq::test
