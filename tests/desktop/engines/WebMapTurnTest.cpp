@@ -1,6 +1,7 @@
 // The web map drawn by WebKitGTK on a phone, its callout open: each turn of the device, either way,
-// brings the whole callout back into the map's new frame, clear of the screen's plate over its top
-// and of the strip the turned phone hides at its left.
+// brings the whole callout, its tip and its pin back into the map's new frame, clear of the screen's
+// plate over its top, of the attribution at its foot and of the strip the turned phone hides at its
+// left.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,16 +20,25 @@
 namespace tq::test {
 namespace {
 
-// "whole" when the open callout lies inside the page's frame, clear of the plate (its bottom 62
-// points down, as the page knows it) and of the hidden strip; else where it lies.
+// "whole" when the open callout, its tip and its pin lie inside the page's frame, clear of the plate
+// (its bottom 54 points down), of the attribution and of the hidden strip; else what lies where.
 const char* const kCalloutInSight = R"((function () {
   var popup = document.querySelector('.leaflet-popup');
   if (!popup) { return 'no callout'; }
-  var b = popup.getBoundingClientRect(), room = document.getElementById('viewport').getBoundingClientRect();
-  var hidden = document.getElementById('viewport').classList.contains('tq-left-hidden') ? 47 : 0;
-  var whole = b.left >= room.left + hidden && b.top >= room.top + 54 && b.right <= room.right && b.bottom <= room.bottom;
-  return whole ? 'whole' : [Math.round(b.left), Math.round(b.top), Math.round(b.right), Math.round(b.bottom)].join(',') +
-    ' in ' + [room.width, room.height].join('x');
+  var viewport = document.getElementById('viewport'), room = viewport.getBoundingClientRect();
+  var hidden = viewport.classList.contains('tq-left-hidden') ? 47 : 0;
+  var foot = document.querySelector('.leaflet-control-attribution').getBoundingClientRect();
+  var pin = TourMap.describe().markers[2].querySelector('img.tq-upright');
+  var parts = { callout: popup, tip: popup.querySelector('.leaflet-popup-tip-container'), pin: pin };
+  var out = Object.keys(parts).filter(function (name) {
+    var b = parts[name].getBoundingClientRect();
+    var clear = b.bottom <= foot.top || b.right <= foot.left;
+    return !(b.left >= room.left + hidden && b.top >= room.top + 54 && b.right <= room.right && b.bottom <= room.bottom && clear);
+  }).map(function (name) {
+    var b = parts[name].getBoundingClientRect();
+    return name + ' at ' + [Math.round(b.left), Math.round(b.top), Math.round(b.right), Math.round(b.bottom)].join(',');
+  });
+  return out.length ? out.join('; ') + ' in ' + [room.width, room.height].join('x') : 'whole';
 })())";
 
 TEST(WebMapTurnTest, AnOpenCalloutComesWholeIntoTheMapAfterEachTurn) {
@@ -81,7 +91,7 @@ TEST(WebMapTurnTest, AnOpenCalloutComesWholeIntoTheMapAfterEachTurn) {
     ask("var m = TourMap.describe().map, v = document.getElementById('viewport');"
         "m.panBy([-(v.clientWidth / 2 - 60), -(v.clientHeight / 2 - 60)], { animate: false }); 'moved'",
         "moved");
-    for (const char* turn : {"turned", "upright again", "turned again"}) {
+    for (const char* turn : {"turned", "upright-again", "turned-again"}) {
         SCOPED_TRACE(turn);
         app.desktop->rotate();
         app.env.advance(1.0);
