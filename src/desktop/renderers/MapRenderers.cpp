@@ -277,6 +277,9 @@ ShumateMarker* annotationMarker(MapView& view, const std::shared_ptr<MapAnnotati
         if (map && pin) HeadlessMapBackend::tapAnnotation(*map, pin);
     });
     ShumateMarker* shumateMarker = shumate_marker_new();
+    // Rounded as its balloon, the marker takes no click beside the balloon's corners, where a
+    // person sees the pin under it.
+    gtk_widget_add_css_class(GTK_WIDGET(shumateMarker), "tq-map-pin-holder");
     shumate_marker_set_child(shumateMarker, button);
     const LocationCoordinate at = annotation->coordinate();
     shumate_location_set_location(SHUMATE_LOCATION(shumateMarker), at.latitude, at.longitude);
