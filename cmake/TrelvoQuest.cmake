@@ -66,10 +66,11 @@ function(tq_test name)
   tq_test_environment(${name})
 endfunction()
 
-# A test program that needs a display (GTK, WebKitGTK, GStreamer): like tq_test, but it runs on a
-# private Xvfb server with no desktop session, accessibility bus or sound card
-# (tests/support/run-under-xvfb), and LeakSanitizer ignores what those libraries keep for the life
-# of the process (tests/support/lsan-desktop.supp). FILTER, a GoogleTest filter, leaves out what
+# A test program that needs a display (GTK, WebKitGTK, GStreamer): like tq_test, but it runs in a
+# private desktop session of its own, started and ended with it: Xvfb, a session bus and the
+# accessibility bus, with GTK's accessibility on, and no sound card (tests/support/run-under-xvfb);
+# LeakSanitizer ignores what those libraries keep for the life of the process
+# (tests/support/lsan-desktop.supp). FILTER, a GoogleTest filter, leaves out what
 # tq_display_test_part runs in entries of its own.
 function(tq_display_test name)
   cmake_parse_arguments(ARG "" "FILTER" "DEPS" ${ARGN})

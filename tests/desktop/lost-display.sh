@@ -1,7 +1,8 @@
 #!/bin/sh
 # The program on a display that goes away (its X server ends) says so in one line before it ends,
-# rather than vanishing without a word.
-# Usage: lost-display.sh PROGRAM
+# rather than vanishing without a word. The program's X server is this script's own, so that it can
+# end it; the rest of the session (its buses) is the runner's.
+# Usage: lost-display.sh PROGRAM (in a test session: tests/support/run-under-xvfb)
 . "$(dirname "$0")/../support/time-scale.sh"
 program=$1
 work=$(mktemp -d)
@@ -21,8 +22,7 @@ if ! wait_until 30 listening || ! grep -q . "$work/display"; then
     echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
 fi
 
-DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR="$work" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none \
-    GSETTINGS_BACKEND=memory "$program" --device phone --run-for 300 --report-first-frame >"$work/out" 2>"$work/log" &
+DISPLAY=":$(head -n1 "$work/display")" "$program" --device phone --run-for 300 --report-first-frame >"$work/out" 2>"$work/log" &
 pid=$!
 drawn() { grep -q "first frame" "$work/out" || ! kill -0 "$pid" 2>/dev/null; }
 if ! wait_until 60 drawn || ! grep -q "first frame" "$work/out"; then

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The program without a display says so in one line that names --headless and ends with status 2;
 # on a display (Xvfb) it opens its window as a phone and as a tablet and quits cleanly.
-# Usage: program-display.sh PROGRAM XVFB_RUNNER
+# Usage: program-display.sh PROGRAM XVFB_RUNNER (itself in a test session, XVFB_RUNNER, so that the
+# start without a display reaches no bus of the machine's either)
 program=$1
 runner=$2
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --run-for 1 2>&1)

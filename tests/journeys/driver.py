@@ -457,8 +457,23 @@ EXPECTED_CONSOLE_LINES = [
     # The X server of the tests has no GPU, and run-under-xvfb turns GL off.
     (r"WARNING \*\*: [0-9:.]+: Disabled hardware acceleration because GTK failed to initialize GL: "
      r"GL support disabled via GDK_DEBUG\.$", "no GL under Xvfb"),
-    # The web views' own processes look for the accessibility bus, which the tests do not run.
-    (r"WARNING \*\*: [0-9:.]+: Can't connect to a11y bus: ", "no accessibility bus in the tests"),
+] + [
+    # A web process whose view closes while it is still starting (a person leaves a page at once)
+    # loses its sandbox's connection to the accessibility bus halfway through joining it, and says
+    # so. The GLib of the machine then takes a reference to the connection it has just dropped, in
+    # the reply to the web process's request for its bus name. Only the sandboxed web process
+    # (pid 2 in its sandbox) is allowed these lines, each exactly.
+    (r"^" + re.escape(f"{prefix}(process:2): {kind} **: ") + r"[0-9:.]+: " + re.escape(message) + "$",
+     "a web process ended while it joined the accessibility bus")
+    for prefix, kind, message in [
+        ("", "GLib-GObject-CRITICAL", "g_object_ref: assertion 'G_IS_OBJECT (object)' failed"),
+        ("", "GLib-GIO-CRITICAL", "Error while sending AddMatch() message: The connection is closed"),
+        ("", "GLib-GIO-CRITICAL", "Error while sending GetNameOwner() message: The connection is closed"),
+        ("** ", "WARNING", "Failed to connect to atspi registry: Error calling StartServiceByName for "
+                           "org.a11y.atspi.Registry: The connection is closed"),
+        ("** ", "WARNING", "Failed to get atspi registered event listeners: The connection is closed"),
+        ("** ", "WARNING", "Can't connect to a11y bus: Could not connect: Connection refused"),
+    ]
 ]
 # And those of a program whose journey stopped the demo service under it (Program.service_down).
 SERVICE_DOWN_CONSOLE_LINES = [
