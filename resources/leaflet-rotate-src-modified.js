@@ -91,15 +91,24 @@
       });
     },
 
-    // Pans the map so that `element` (a callout) lies inside the visible viewport, `margins` in
-    // from its edges; the top wins when it cannot fit. The shift is measured on screen and turned
-    // into the map's own axes, which the compass may have turned.
+    // Pans the map so that `element` (a callout), or every one of a list of elements (a callout,
+    // its tip and its pin), lies inside the visible viewport, `margins` in from its edges; the top
+    // wins when they cannot fit. The shift is measured on screen and turned into the map's own
+    // axes, which the compass may have turned.
     panIntoSight: function (element, margins) {
       var viewport = this._tqViewport;
-      if (!viewport || !element) {
+      var box = null;
+      (Array.isArray(element) ? element : [element]).forEach(function (part) {
+        if (!part) { return; }
+        var r = part.getBoundingClientRect();
+        box = box === null ? { left: r.left, top: r.top, right: r.right, bottom: r.bottom } : {
+          left: Math.min(box.left, r.left), top: Math.min(box.top, r.top),
+          right: Math.max(box.right, r.right), bottom: Math.max(box.bottom, r.bottom)
+        };
+      });
+      if (!viewport || box === null) {
         return this;
       }
-      var box = element.getBoundingClientRect();
       var room = viewport.getBoundingClientRect();
       var dx = 0;
       var dy = 0;
@@ -275,18 +284,25 @@
     };
   }
 
-  // A callout shows whole, clear of the controls over the map's top and of the hidden strip.
+  // A callout shows whole, with its tip and its pin, clear of the controls over the map's top, of
+  // the attribution along its foot and of the hidden strip.
   function keepCalloutInSight(popup) {
     if (state.map === null || !popup || !popup.getElement()) { return; }
-    var margins = { top: CONTROLS_BOTTOM, left: hiddenLeft() + 10, right: 10, bottom: 10 };
+    var attribution = state.map.getContainer().parentNode.querySelector('.leaflet-control-attribution');
+    var foot = attribution ? attribution.getBoundingClientRect().height : 0;
+    var margins = { top: CONTROLS_BOTTOM, left: hiddenLeft() + 10, right: 10, bottom: foot + 10 };
+    var place = function () {
+      var callout = popup.getElement();
+      state.map.panIntoSight([callout, callout.querySelector('.leaflet-popup-tip-container'), pinOf(popup)], margins);
+    };
     var moving = state.map._panAnim && state.map._panAnim._inProgress;
     if (moving) {
       // Placed once the map has stopped, where its pin is then.
       state.map.once('moveend', function () {
-        if (popup.isOpen()) { state.map.panIntoSight(popup.getElement(), margins); }
+        if (popup.isOpen()) { place(); }
       });
     } else {
-      state.map.panIntoSight(popup.getElement(), margins);
+      place();
     }
   }
 
@@ -453,7 +469,13 @@
         keepCalloutInSight(event.popup);
       });
       state.map.on('popupclose', function (event) { disownCallout(event.popup); });
-      window.addEventListener('resize', placeControls);
+      // A turn gives the map another frame: an open callout is brought whole into it again, as
+      // after next and previous.
+      window.addEventListener('resize', function () {
+        placeControls();
+        var shown = state.map._popup;
+        if (shown && shown.isOpen()) { keepCalloutInSight(shown); }
+      });
       if (options.attribution) { state.map.attributionControl.setPrefix(false); }
     }
     placeControls();

@@ -39,6 +39,7 @@ button.tq-bar-button { padding: 2px 8px; min-height: 0; border: none; background
 .tq-player-controls button:hover { background: rgba(255, 255, 255, 0.25); }
 .tq-callout { background-color: white; border-radius: 10px; padding: 8px 10px;
               box-shadow: 0 2px 8px rgba(0, 0, 0, 0.4); color: black; }
+.tq-map-pin-holder { border-radius: 14px; }
 .tq-callout-title { font-weight: bold; font-size: 15px; }
 .tq-callout-subtitle { font-size: 13px; color: #555555; }
 .tq-presented-screen { background-color: white; }

@@ -11,6 +11,8 @@
 //   - a turn of the device (and back) keeps the focus on its control (the same row, or the control
 //     standing in its place in the other orientation), outlined and in sight;
 //   - a screen with a back or close control has a way out for Escape.
+// What the screen does by itself meanwhile (the visitor's position coming in as they walk) can be
+// made to happen before each key, so that the focus is held to all this while the screen changes.
 // The check moves the focus and scrolls; it puts the focus, the scrolling and the device back as
 // they were. Its turn is made once per screen on top.
 
@@ -85,6 +87,8 @@ inline std::string stopName(desktop::Mirror& mirror, GtkWidget* stop) {
         GtkWidget* text = gtk_widget_get_first_child(stop);
         if (text && GTK_IS_LABEL(text)) label = gtk_label_get_text(GTK_LABEL(text));
     }
+    // A pin names itself in its tooltip.
+    if (const char* tip = label.empty() ? gtk_widget_get_tooltip_text(stop) : nullptr; tip && *tip) label = tip;
     if (label.empty() && *gtk_widget_get_name(stop) && std::string(gtk_widget_get_name(stop)).rfind("tq-", 0) == 0) {
         label = gtk_widget_get_name(stop);
     }
@@ -295,6 +299,9 @@ inline std::string screenName(const ViewController& screen) {
 class KeyboardReach {
 public:
     explicit KeyboardReach(DesktopFixture& app) : app_(app) {}
+
+    // `happening` runs before each Tab and Shift+Tab from now on (none: nothing).
+    void beforeEachKey(std::function<void()> happening) { beforeKey_ = std::move(happening); }
 
     std::vector<Fault> faults() {
         faults_.clear();
@@ -508,6 +515,7 @@ private:
         GtkWidget* field = focused() && gtk_widget_get_ancestor(focused(), GTK_TYPE_ENTRY) ? stopOf(mirror(), focused()) : nullptr;
         const std::string editedField = field ? stopKey(field) : "";
         for (std::size_t step = 0; step < cap; ++step) {
+            if (beforeKey_) beforeKey_();
             std::vector<Visited> before;
             for (GtkWidget* stop : chainStops()) before.push_back(visited(stop));
             if (before.empty()) return;
@@ -542,14 +550,25 @@ private:
         }
     }
 
-    // What a stop stands for: its row, or itself.
+    // What a stop stands for: its row; a control a view's renderer draws (a pin, a bar item), by
+    // its view and its name, as it is made anew when the view changes (the pins as the visitor's
+    // position comes in); else itself.
     std::string stopKey(GtkWidget* stop) {
         const StopIdentity id = identityOf(mirror(), stop);
         if (id.row) {
             return "row " + std::to_string(reinterpret_cast<std::uintptr_t>(id.table.lock().get())) + " " +
                    std::to_string(id.row->section) + "." + std::to_string(id.row->row);
         }
-        return std::to_string(reinterpret_cast<std::uintptr_t>(stop));
+        auto holder = desktop::isViewWidget(stop) ? nullptr : id.view.lock();
+        if (!holder) return std::to_string(reinterpret_cast<std::uintptr_t>(stop));
+        // Alike ones of a view told apart by their order.
+        int alike = 0;
+        for (GtkWidget* other : chainStops()) {
+            if (other == stop) break;
+            alike += !desktop::isViewWidget(other) && owningView(mirror(), other) == holder && name(other) == id.title;
+        }
+        return "part " + std::to_string(reinterpret_cast<std::uintptr_t>(holder.get())) + " " + id.title + " " +
+               std::to_string(alike);
     }
 
     static bool neighbourRows(const Visited& a, const Visited& b) {
@@ -607,6 +626,7 @@ private:
     GtkWidget* stage_ = nullptr;
     std::vector<Fault> faults_;
     std::vector<std::weak_ptr<ViewController>> turned_;
+    std::function<void()> beforeKey_;
 };
 
 }  // namespace tq::test

@@ -3,12 +3,15 @@
 // next and previous while the map follows the visitor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "DesktopFixture.h"
 #include "NativeMapScene.h"
+#include "PointerReach.h"
 #include "desktop/renderers/MapRoom.h"
 #include "platform/location/LocationService.h"
 
@@ -190,6 +193,59 @@ TEST(NativeMapRoomTest, WhileFollowingTheVisitorTheChosenPinsCalloutIsWholeInSig
         }
         EXPECT_EQ(screen->map->userTrackingMode(), UserTrackingMode::followWithHeading);
         EXPECT_EQ(screen->btnLocate->currentTitle(), app.env->shared<AppDelegate>().text("LocationStop"));
+    }
+}
+
+// Twelve points some 330 metres apart along a meridian, pin 1 at its north end: once the map
+// centres on pin 2, the pins south of it run down under the buttons at the map's foot.
+TourRef meridianTour() {
+    auto json = nlohmann::json::parse(fixtureText("full-tour.json"))["results"][0];
+    const auto first = json["poi"][0];
+    json["poi"] = nlohmann::json::array();
+    for (int i = 0; i < 12; ++i) {
+        auto point = first;
+        char latitude[16];
+        std::snprintf(latitude, sizeof latitude, "%.4f", 46.83 - 0.003 * i);
+        point["poi_id"] = std::to_string(9100 + i);
+        point["poi_order"] = std::to_string(i + 1);
+        point["poi_name"] = "Point " + std::to_string(i + 1);
+        point["lat"] = latitude;
+        point["long"] = "-71.2049";
+        json["poi"].push_back(point);
+    }
+    auto tour = decodeJson<TourRef>(json.dump());
+    EXPECT_TRUE(tour.ok()) << tour.error();
+    return tour.ok() ? *tour : nullptr;
+}
+
+// After next from pin 1 to pin 2, pins lie where the buttons at the map's foot are, upright and
+// turned: none of them is drawn there where a click would go to a button instead (what lies under
+// the buttons' bar is hidden by it).
+TEST(NativeMapRoomTest, PinsUnderTheMapsButtonsAreHiddenByThemOrTakeTheirClicks) {
+    for (const auto& device : kDevices) {
+        SCOPED_TRACE(device.name);
+        DesktopFixture app(device.device);
+        auto screen = openNativeMap(app, device.board, meridianTour());
+        ASSERT_TRUE(screen);
+        screen->next();
+        app.env.advance(0.5);
+        app.settle();
+        for (const char* way : {"upright", "turned"}) {
+            GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
+            const Area bar = areaOf(app.widgetOf(*screen->viewBtnBottom), stage);
+            const auto markers = mapMarkers(app.widgetOf(*screen->map));
+            EXPECT_TRUE(std::any_of(markers.begin(), markers.end(), [&](GtkWidget* pin) {
+                const Area at = intersection(areaOf(pin, stage), bar);
+                return at.width > 0 && at.height > 0;
+            })) << way << ": no pin lies where the map's buttons are";
+            for (const auto& fault : unreachedWhereDrawnFaults(*app.desktop)) {
+                ADD_FAILURE() << way << ": " << fault.subject << ": " << fault.detail;
+            }
+            app.screenshot(std::string("native-map-pins-under-buttons-") + device.name + "-" + way);
+            app.desktop->rotate();
+            app.env.advance(1.0);
+            app.settle();
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 //     on, brings it to its end.
 //   - A drag that starts on a row or a button and moves past the pointer's slack opens nothing.
 //   - A button takes clicks only where it is drawn, grown to a fingertip's size at most.
+//   - Every control takes a click everywhere it is drawn, unless something a person sees lies over
+//     it there: nothing that draws nothing (an empty view, a clear bar) takes its clicks.
 
 #include <X11/extensions/XTest.h>
 #include <gdk/x11/gdkx.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "DesktopFixture.h"
+#include "KeyboardReach.h"
 #include "KnownFaults.h"
 #include "WindowClassChecks.h"
 #include "desktop/input/PointerInput.h"
@@ -325,7 +328,9 @@ inline std::string openedState(desktop::DesktopWindow& window) {
     auto& mirror = window.mirror();
     int buttons = 0, popovers = 0;
     GtkWidget* stage = gtk_window_get_child(window.gtkWindow());
-    for (GtkWidget* w : mappedWidgets({stage}, [](GtkWidget* w) { return GTK_IS_BUTTON(w) || GTK_IS_POPOVER(w); })) {
+    // A map's pins come and go from sight as a drag pans it: they open nothing.
+    auto isPin = [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "tq-map-marker"; };
+    for (GtkWidget* w : mappedWidgets({stage}, [&](GtkWidget* w) { return (GTK_IS_BUTTON(w) && !isPin(w)) || GTK_IS_POPOVER(w); })) {
         (GTK_IS_POPOVER(w) ? popovers : buttons)++;
     }
     state += std::to_string(buttons) + " buttons, " + std::to_string(popovers) + " popovers";
@@ -519,6 +524,78 @@ inline std::vector<Fault> clickAreaFaults(desktop::DesktopWindow& window, GtkWid
 }
 
 // ---------------------------------------------------------------------------------------------
+// Where a control is drawn, a click reaches it
+
+// How opaque a pixel must be for a person to see something there.
+constexpr int kSeenAlpha = 64;
+
+// What lies over `control` where a click picked `picked`: the widget holding `picked` whose
+// parent also holds the control (drawn after it there).
+inline GtkWidget* coverOver(GtkWidget* control, GtkWidget* picked) {
+    GtkWidget* cover = picked;
+    for (GtkWidget* parent = gtk_widget_get_parent(cover); parent && !isAncestorOrSelf(parent, control);
+         parent = gtk_widget_get_parent(parent)) {
+        cover = parent;
+    }
+    return cover;
+}
+
+// Where `widget` draws something a person sees, drawn alone, and where it lies in `root`.
+struct DrawnAlone {
+    Pixels pixels;
+    Area at;
+    // Within `slack` pixels of (x, y): a click on an edge may be rounded either way.
+    bool seenAt(double x, double y, int slack = 0) const {
+        const int cx = int(std::floor(x - at.x)), cy = int(std::floor(y - at.y));
+        for (int py = cy - slack; py <= cy + slack; ++py) {
+            for (int px = cx - slack; px <= cx + slack; ++px) {
+                if (px >= 0 && py >= 0 && px < pixels.width && py < pixels.height && pixels.at(px, py)[3] >= kSeenAlpha) return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Each control a person can press takes a click at every point of its part in sight where it
+// draws something, sampled on a grid, unless what takes the click there is something a person
+// sees there: a click on what is seen must not go to something that draws nothing over it.
+inline std::vector<Fault> unreachedWhereDrawnFaults(desktop::DesktopWindow& window) {
+    auto& mirror = window.mirror();
+    std::vector<Fault> faults;
+    std::map<GtkWidget*, DrawnAlone> covers;
+    auto drawnAlone = [](GtkWidget* widget, GtkWidget* root) { return DrawnAlone{renderAlone(widget), areaOf(widget, root)}; };
+    for (GtkWidget* stop : mappedWidgets(reachableRoots(window), [&](GtkWidget* w) { return stopOf(mirror, w) == w; })) {
+        if (!pressable(mirror, stop)) continue;
+        GtkWidget* root = GTK_WIDGET(gtk_widget_get_native(stop));
+        const Area seen = unclippedArea(stop, root, false);
+        if (seen.width < 1 || seen.height < 1) continue;
+        const DrawnAlone control = drawnAlone(stop, root);
+        // A few hundred points across it, a few points apart at most.
+        const double step = std::max(4.0, std::ceil(std::sqrt(seen.width * seen.height / 400)));
+        std::optional<Fault> found;
+        // At pixels' middles, clear of the edges of its part in sight.
+        for (double y = std::floor(seen.y + step / 2) + 0.5; y < seen.bottom() - 1 && !found; y += step) {
+            for (double x = std::floor(seen.x + step / 2) + 0.5; x < seen.right() - 1 && !found; x += step) {
+                if (!control.seenAt(x, y)) continue;
+                GtkWidget* picked = gtk_widget_pick(root, x, y, GTK_PICK_DEFAULT);
+                // Its own, or what holds it (where it draws past its own box).
+                if (!picked || isAncestorOrSelf(stop, picked) || isAncestorOrSelf(picked, stop)) continue;
+                GtkWidget* cover = coverOver(stop, picked);
+                auto drawn = covers.find(cover);
+                if (drawn == covers.end()) drawn = covers.emplace(cover, drawnAlone(cover, root)).first;
+                if (drawn->second.seenAt(x, y, 1)) continue;
+                found = Fault{"pointer", stopName(mirror, stop) + " not reached where it is drawn",
+                              "a click at " + std::to_string(int(x)) + "," + std::to_string(int(y)) + " on it goes to " +
+                                  pointedName(mirror, picked) + ", which draws nothing there (" +
+                                  pointedName(mirror, cover) + " at " + describe(drawn->second.at) + ")"};
+            }
+        }
+        if (found) faults.push_back(*found);
+    }
+    return faults;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The check
 
 // Leaves the window's keyboard focus and every scroll where they were, whatever a press moved (a
@@ -565,6 +642,8 @@ inline std::vector<Fault> pointerReachFaults(DesktopFixture& app) {
     KeptPlaces kept(app);
     GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
     std::vector<Fault> faults = clickAreaFaults(*app.desktop, stage);
+    auto covered = unreachedWhereDrawnFaults(*app.desktop);
+    faults.insert(faults.end(), covered.begin(), covered.end());
     for (const auto& scroll : scrollableViews(*app.desktop)) {
         auto more = wheelFaults(app, pointer, *scroll);
         faults.insert(faults.end(), more.begin(), more.end());

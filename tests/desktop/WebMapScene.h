@@ -15,13 +15,14 @@ namespace tq::test {
 
 // The web map pushed over its tour's presentation, faded in; the hand hint shows when `hintShown`
 // is false (a first visit).
-inline std::shared_ptr<MapLeafletController> openMap(DesktopFixture& app, bool phone, bool hintShown = true) {
+inline std::shared_ptr<MapLeafletController> openMap(DesktopFixture& app, bool phone, bool hintShown = true,
+                                                     LanguageIndex language = kFrench) {
     app.service.serveFixtureTours();
     app.launch();
     auto nav = app.navigation();
     if (!nav) return nullptr;
     auto& delegate = app.env->shared<AppDelegate>();
-    useLanguage(delegate, kFrench);
+    useLanguage(delegate, language);
     delegate.tourId = "418";
     delegate.isMyTour = false;
     app.env->settings().setBool("PopUp-MapHand-Showed", hintShown);

@@ -109,14 +109,25 @@ inline double drawnOpacity(GtkWidget* widget) {
     return opacity;
 }
 
+// Whether `widget` is a map or the part holding it (MapRenderers.cpp): a pan brings what it
+// cuts off at its edges into sight, as a scroll does.
+inline bool isPannedMap(GtkWidget* widget) {
+    GtkWidget* first = gtk_widget_get_first_child(widget);
+    return std::string(gtk_widget_get_name(widget)) == "tq-map" || (first && std::string(gtk_widget_get_name(first)) == "tq-map");
+}
+
 // The part of `widget` not clipped by what holds it, in `stage` coordinates. Scrolled windows clip
-// what is scrolled out of sight; `throughScrolling` leaves them out, for what a scroll would bring.
+// what is scrolled out of sight, and maps what is panned out of it; `throughScrolling` leaves them
+// out, for what a scroll or a pan would bring.
 inline Area unclippedArea(GtkWidget* widget, GtkWidget* stage, bool throughScrolling) {
     Area area = areaOf(widget, stage);
     bool scrolled = false;
     for (GtkWidget* w = gtk_widget_get_parent(widget); w && w != stage; w = gtk_widget_get_parent(w)) {
+        if (throughScrolling && isPannedMap(w)) continue;
         const bool scrolls = GTK_IS_SCROLLED_WINDOW(w) || GTK_IS_VIEWPORT(w) ||
                              (desktop::isViewWidget(w) && desktop::viewWidgetState(w).scrollContent);
+        // What holds the scroll clips where the scroll can bring the widget, not the widget.
+        if (scrolled && throughScrolling) continue;
         scrolled = scrolled || scrolls;
         if (scrolls && throughScrolling) continue;
         if (scrolls || gtk_widget_get_overflow(w) == GTK_OVERFLOW_HIDDEN) area = intersection(area, areaOf(w, stage));
@@ -426,6 +437,11 @@ inline std::vector<Fault> controlFaults(desktop::DesktopWindow& window, GtkWidge
     auto roomOf = [&](GtkWidget* widget, TouchTarget& t) {
         t.room = whole;
         for (GtkWidget* w = gtk_widget_get_parent(widget); w; w = gtk_widget_get_parent(w)) {
+            if (isPannedMap(w)) {  // a pin: what the map's edges cut off a pan brings
+                t.room = unclippedArea(w, stage, false);
+                t.roomName = "map";
+                return;
+            }
             if (GTK_IS_VIEWPORT(w) || GTK_IS_SCROLLED_WINDOW(w)) {
                 GtkWidget* content = GTK_IS_VIEWPORT(w) ? gtk_viewport_get_child(GTK_VIEWPORT(w))
                                                         : gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(w));
@@ -475,7 +491,7 @@ inline std::vector<Fault> controlFaults(desktop::DesktopWindow& window, GtkWidge
     std::vector<Fault> faults;
     for (auto& t : targets) {
         if (t.bar == "(out of sight)") {
-            if (!within(t.area, t.room)) {
+            if (t.roomName != "map" && !within(t.area, t.room)) {
                 faults.push_back({"controls", t.name, "lies past the " + t.roomName + " at " + describe(t.area)});
             }
         } else {

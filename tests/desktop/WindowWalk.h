@@ -145,6 +145,10 @@ public:
         g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, "gtk-enable-animations", FALSE, nullptr);
     }
 
+    // The keyboard's check has `happening` run before each key it presses from now on (the
+    // visitor's position coming in, say); none: nothing.
+    void beforeEachKey(std::function<void()> happening) { keyboard_.beforeEachKey(std::move(happening)); }
+
     FaultLedger& ledger() { return ledger_; }
     const std::vector<std::filesystem::path>& shots() const { return shots_; }
 

@@ -559,6 +559,63 @@ harness.scenario(async function () {
     }
 }
 
+// A callout open on each pin in turn, the phone turned either way: the whole callout, its tip and
+// its pin are brought back into the map's new frame, clear of the controls, with its button within
+// reach, as after next.
+TEST_P(PhoneFramePageTest, AnOpenCalloutIsBroughtWholeIntoSightAfterATurn) {
+    writeTiles();
+    const PhoneFrame& to = GetParam();
+    const PhoneFrame& from = std::string(to.name) == phoneFrames[0].name ? phoneFrames[1] : phoneFrames[0];
+    BrowserOptions browser = options();
+    browser.windowWidth = std::max(from.width, to.width) + 100;
+    browser.windowHeight = std::max(from.height, to.height) + 300;
+    browser.virtualTimeBudgetMs = 30000;  // three pins opened and turned
+    auto r = scenarioResult(harness.run(controlsProbe(to) + R"(
+function frameAs(w, h) {
+  document.documentElement.style.cssText = 'width: ' + w + 'px; height: ' + h + 'px';
+  document.body.style.cssText = 'width: ' + w + 'px; height: ' + h + 'px; position: relative';
+}
+function callout(pin) {
+  var popup = document.querySelector('.leaflet-popup');
+  if (!popup) { return null; }
+  var b = popup.getBoundingClientRect();
+  var parts = [popup, popup.querySelector('.leaflet-popup-tip-container'), pin.querySelector('img.tq-upright')];
+  return { box: [b.left, b.top, b.right, b.bottom], whole: parts.every(clearOfControls),
+           button: harness.reachable(popup.querySelector('.tq-show')) };
+}
+harness.scenario(async function () {
+  frameAs()" + std::to_string(from.width) + ", " + std::to_string(from.height) + R"();
+  harness.call()" + initializeCall() + R"();
+  await harness.wait(1500);
+  var seen = [];
+  var markers = TourMap.describe().markers;
+  harness.tap(markers[0]);
+  await harness.wait(800);
+  for (var i = 0; i < markers.length; ++i) {
+    frameAs()" + std::to_string(from.width) + ", " + std::to_string(from.height) + R"();
+    window.dispatchEvent(new Event('resize'));
+    await harness.wait(500);
+    // With the callout open, next moves the map at once and opens the next point's callout.
+    harness.call('next(' + i + ')');
+    await harness.wait(800);
+    // Where the map's pans leave it, near its frame's far corner.
+    TourMap.describe().map.panBy([-(W - 120) / 2, -(H - 120) / 2], { animate: false });
+    frameAs(W, H);
+    window.dispatchEvent(new Event('resize'));
+    await harness.wait(800);
+    seen.push(callout(markers[i]));
+  }
+  return seen;
+});)", browser));
+    ASSERT_EQ(r.size(), 3u) << r.dump();
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("pin " + std::to_string(i + 1) + " turned " + from.name + " to " + to.name);
+        ASSERT_TRUE(r[i].is_object()) << "no callout";
+        EXPECT_TRUE(r[i]["whole"]) << "the callout, its tip or its pin runs out of sight or under a control: " << r[i]["box"];
+        EXPECT_TRUE(r[i]["button"]) << "its button cannot be reached";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Phone, PhoneFramePageTest, ::testing::ValuesIn(phoneFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -9,11 +9,17 @@ bool contains(GtkWidget* outer, GtkWidget* inner) {
     return outer && inner && (outer == inner || gtk_widget_is_ancestor(inner, outer));
 }
 
+namespace {
+
+constexpr const char* kBringsKey = "tq-brings-into-sight";
+
+}  // namespace
+
 graphene_rect_t partInSight(GtkWidget* widget, GtkWidget* in) {
     graphene_rect_t part = GRAPHENE_RECT_INIT(0, 0, 0, 0);
     if (!gtk_widget_compute_bounds(widget, in, &part)) return GRAPHENE_RECT_INIT(0, 0, 0, 0);
     for (GtkWidget* w = gtk_widget_get_parent(widget); w && w != in; w = gtk_widget_get_parent(w)) {
-        if (!GTK_IS_SCROLLED_WINDOW(w)) continue;
+        if (!GTK_IS_SCROLLED_WINDOW(w) && gtk_widget_get_overflow(w) != GTK_OVERFLOW_HIDDEN) continue;
         graphene_rect_t port;
         if (!gtk_widget_compute_bounds(w, in, &port) || !graphene_rect_intersection(&part, &port, &part)) {
             return GRAPHENE_RECT_INIT(0, 0, 0, 0);
@@ -22,8 +28,17 @@ graphene_rect_t partInSight(GtkWidget* widget, GtkWidget* in) {
     return part;
 }
 
+void setBringsIntoSight(GtkWidget* holder, BringIntoSight bring) {
+    g_object_set_data(G_OBJECT(holder), kBringsKey, reinterpret_cast<gpointer>(bring));
+}
+
 void bringIntoSight(GtkWidget* widget) {
     for (GtkWidget* w = gtk_widget_get_parent(widget); w; w = gtk_widget_get_parent(w)) {
+        if (auto bring = reinterpret_cast<BringIntoSight>(g_object_get_data(G_OBJECT(w), kBringsKey))) {
+            graphene_rect_t at;
+            if (gtk_widget_compute_bounds(widget, w, &at)) bring(w, at);
+            continue;
+        }
         if (!GTK_IS_SCROLLED_WINDOW(w)) continue;
         graphene_rect_t at;
         if (!gtk_widget_compute_bounds(widget, w, &at)) continue;

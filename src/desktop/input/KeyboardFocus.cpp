@@ -9,6 +9,7 @@
 #include "desktop/KeyboardAccessory.h"
 #include "desktop/Mirror.h"
 #include "desktop/input/PageFocus.h"
+#include "desktop/input/RowFocus.h"
 #include "desktop/input/ScreenKeys.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/presenters/PlayerControls.h"
@@ -163,9 +164,11 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
         CoverFocus::Focus{[this] { return chain(); }, [this] { return topLayer(); },
                           [this](GtkWidget* stop) { focusStop(stop, true); }, [this](GtkWidget* stop) { giveFocusBack(stop); },
                           [this](GtkWidget* focus) { return placedByPerson(focus); }});
+    rows_ = std::make_unique<RowFocus>(mirror_);
 }
 
 KeyboardFocus::~KeyboardFocus() {
+    rows_.reset();
     covers_.reset();
     pages_.reset();
     if (afterPaint_) g_signal_handler_disconnect(frameClock_, afterPaint_);
@@ -377,6 +380,7 @@ void KeyboardFocus::sync() {
     if (dialogShown_ && !dialog) returnFromDialog();
     dialogShown_ = dialog;
     focusFirstResponder();
+    findRowAgain();
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
     if (!focus || !contains(mirror_.rootWidget(), focus)) return;  // none, or the window's own (the header bar)
     if (contains(topLayer(), focus)) return;
@@ -442,6 +446,9 @@ void KeyboardFocus::focusChanged() {
         gtk_window_set_focus(window_, nullptr);
         return;
     }
+    // GTK's own choice of a focus when the focused row went with its table's old rows.
+    if (findRowAgain()) return;
+    rows_->focusChanged(focus);
     if (gpointer before = g_weak_ref_get(&ringed_)) {
         redrawRing(GTK_WIDGET(before));
         g_object_unref(before);
@@ -455,6 +462,17 @@ void KeyboardFocus::focusChanged() {
     auto before = focusedField_.lock();
     focusedField_ = now;
     if (before && before != now && before->isFirstResponder()) before->resignFirstResponder();
+}
+
+// The row the focus was on, made anew by its table, takes it back unless a person has put it
+// elsewhere meanwhile; whether it did.
+bool KeyboardFocus::findRowAgain() {
+    GtkWidget* row = rows_->rowFoundAgain(topLayer());
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
+    if (!row || contains(row, focus) || (focus && placedByPerson(focus))) return false;
+    gtk_widget_grab_focus(row);
+    g_weak_ref_set(&placed_, row);
+    return true;
 }
 
 // The focus goes back to `stop` (what a dialog or a cover was opened from), in sight; the outline

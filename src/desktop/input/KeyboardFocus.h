@@ -19,7 +19,8 @@
 // the arrows move a slider (and stop at its ends), and elsewhere they turn a panorama or scroll the
 // screen, as Page Up and Page Down do: GTK's own arrow moves never run. A turn keeps the focus on
 // its control (the same row, or the control standing in its place in the new orientation) and in
-// sight; closing a dialog gives the focus back to the control that had it.
+// sight; closing a dialog gives the focus back to the control that had it; a table making its rows
+// anew keeps it on the row in the same place (RowFocus).
 
 #include <gtk/gtk.h>
 
@@ -38,6 +39,7 @@ namespace tq::desktop {
 
 class CoverFocus;
 class KeyboardAccessory;
+class RowFocus;
 class Mirror;
 class PageFocus;
 class Presenters;
@@ -100,6 +102,7 @@ private:
     void focusChanged();
     void focusVisibleChanged();
     void giveFocusBack(GtkWidget* stop);
+    bool findRowAgain();
     bool jumpToListEnd(bool last);
 
     GtkWindow* window_;
@@ -124,6 +127,7 @@ private:
     Kept kept_;
     std::unique_ptr<PageFocus> pages_;
     std::unique_ptr<CoverFocus> covers_;
+    std::unique_ptr<RowFocus> rows_;
 };
 
 }  // namespace tq::desktop

@@ -4,6 +4,38 @@
 
 #include "desktop/Signals.h"
 
+struct _TqClearBox {
+    GtkWidget parent_instance;
+};
+
+G_BEGIN_DECLS
+#define TQ_TYPE_CLEAR_BOX (tq_clear_box_get_type())
+G_DECLARE_FINAL_TYPE(TqClearBox, tq_clear_box, TQ, CLEAR_BOX, GtkWidget)
+G_END_DECLS
+
+G_DEFINE_TYPE(TqClearBox, tq_clear_box, GTK_TYPE_WIDGET)
+
+namespace {
+
+void clearBoxDispose(GObject* object) {
+    GtkWidget* widget = GTK_WIDGET(object);
+    while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
+    G_OBJECT_CLASS(tq_clear_box_parent_class)->dispose(object);
+}
+
+// GTK asks the children first: only where none of them is, the box would take the click.
+gboolean clearBoxContains(GtkWidget*, double, double) { return FALSE; }
+
+}  // namespace
+
+static void tq_clear_box_class_init(TqClearBoxClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = clearBoxDispose;
+    GTK_WIDGET_CLASS(klass)->contains = clearBoxContains;
+    gtk_widget_class_set_layout_manager_type(GTK_WIDGET_CLASS(klass), GTK_TYPE_BOX_LAYOUT);
+}
+
+static void tq_clear_box_init(TqClearBox*) {}
+
 namespace tq::desktop {
 
 namespace {
@@ -49,6 +81,14 @@ void cancelClicksOnDrag(GtkWidget* widget) {
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drag), GTK_PHASE_CAPTURE);
     g_signal_connect(drag, "drag-update", G_CALLBACK(forgetClicks), nullptr);
     gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(drag));
+}
+
+GtkWidget* clearBoxNew(GtkOrientation orientation, int spacing) {
+    GtkWidget* box = GTK_WIDGET(g_object_new(TQ_TYPE_CLEAR_BOX, nullptr));
+    GtkLayoutManager* layout = gtk_widget_get_layout_manager(box);
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(layout), orientation);
+    gtk_box_layout_set_spacing(GTK_BOX_LAYOUT(layout), guint(spacing));
+    return box;
 }
 
 gulong onTap(GtkWidget* button, std::function<void()> handler) {

@@ -21,6 +21,10 @@ void cancelClicksOnDrag(GtkWidget* widget);
 // `handler` runs when `button` is clicked: by the pointer without a drag, or from the keyboard.
 gulong onTap(GtkWidget* button, std::function<void()> handler);
 
+// A row of widgets (a box, `spacing` apart) that takes no click of its own: a click between them
+// reaches what lies beneath, as the box draws nothing there.
+GtkWidget* clearBoxNew(GtkOrientation orientation, int spacing);
+
 // Whether the wheel over `widget` is its own (a scrolled window's scrolling, a slider's steps);
 // when not, it goes on to what holds it.
 void takeWheel(GtkWidget* widget, bool takes);

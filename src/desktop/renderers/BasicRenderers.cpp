@@ -39,9 +39,21 @@ GtkWidget* newPicture() {
     return picture;
 }
 
+// Whether a plain view draws nothing and holds nothing: no colour, no border, no subview.
+bool drawsNothing(const View& view) {
+    const bool coloured = view.backgroundColor() && view.backgroundColor()->alpha > 0;
+    const bool bordered = view.borderWidth() > 0 && (!view.borderColor() || view.borderColor()->alpha > 0);
+    return !coloured && !bordered && view.subviews().empty();
+}
+
 class ViewRenderer : public Renderer {
 public:
     const char* kind() const override { return "View"; }
+    void sync(Node& node, View& view, Mirror&) const override {
+        // An empty view that nothing listens to lets clicks through to what a person sees beneath
+        // it (the map under the clear strip left for the bar's background), as a picture does.
+        if (drawsNothing(view) && view.gestureRecognizers().empty()) gtk_widget_set_can_target(node.widget, FALSE);
+    }
 };
 
 class LabelRenderer : public Renderer {

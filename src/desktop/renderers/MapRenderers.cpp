@@ -15,6 +15,8 @@
 
 #include "desktop/input/Accessibility.h"
 #include "desktop/input/FocusAfter.h"
+#include "desktop/input/FocusGeometry.h"
+#include "desktop/input/PointerInput.h"
 #include "desktop/Images.h"
 #include "desktop/Mirror.h"
 #include "desktop/Signals.h"
@@ -69,6 +71,8 @@ struct MapParts {
     GtkWidget* callout = nullptr;
     GtkWidget* calloutPin = nullptr;
     std::optional<LocationCoordinate> calloutAt;
+    // The visitor's position, moved where each position puts it without making the pins anew.
+    ShumateMarker* userDot = nullptr;
 };
 
 // The projection and zoom range the viewport needs to place markers and lines. It is never added
@@ -278,6 +282,9 @@ ShumateMarker* annotationMarker(MapView& view, const std::shared_ptr<MapAnnotati
         if (map && pin) HeadlessMapBackend::tapAnnotation(*map, pin);
     });
     ShumateMarker* shumateMarker = shumate_marker_new();
+    // Rounded as its balloon, the marker takes no click beside the balloon's corners, where a
+    // person sees the pin under it.
+    gtk_widget_add_css_class(GTK_WIDGET(shumateMarker), "tq-map-pin-holder");
     shumate_marker_set_child(shumateMarker, button);
     const LocationCoordinate at = annotation->coordinate();
     shumate_location_set_location(SHUMATE_LOCATION(shumateMarker), at.latitude, at.longitude);
@@ -325,10 +332,10 @@ std::string markersKey(MapView& view, Images& images) {
     };
     auto user = view.userLocation();
     for (const auto& annotation : view.annotations()) {
+        if (annotation == user) continue;  // its dot moves on its own (syncUserDot)
         const LocationCoordinate at = annotation->coordinate();
         add(static_cast<const void*>(annotation.get()), at.latitude, at.longitude, annotation->title().value_or(""),
             annotation->subtitle().value_or(""));
-        if (annotation == user) continue;
         auto marker = view.viewForAnnotation(annotation);
         if (!marker) continue;
         const auto tint = marker->markerTintColor().value_or(Color{});
@@ -339,8 +346,23 @@ std::string markersKey(MapView& view, Images& images) {
         addAccessory(marker->detailCalloutAccessoryView());
         addAccessory(marker->rightCalloutAccessoryView());
     }
-    add(view.showsUserLocation());
     return key;
+}
+
+// The dot of the visitor's position, where the map's user location is, while the map shows it.
+void syncUserDot(MapParts& parts, MapView& view) {
+    auto user = view.showsUserLocation() ? view.userLocation() : nullptr;
+    if (!user) {
+        if (parts.userDot) shumate_marker_layer_remove_marker(parts.markers, parts.userDot);
+        parts.userDot = nullptr;
+        return;
+    }
+    if (!parts.userDot) {
+        parts.userDot = shumate_point_new();
+        gtk_widget_set_name(GTK_WIDGET(parts.userDot), "tq-map-user-location");
+        shumate_marker_layer_add_marker(parts.markers, parts.userDot);
+    }
+    shumate_location_set_location(SHUMATE_LOCATION(parts.userDot), user->coordinate().latitude, user->coordinate().longitude);
 }
 
 // The annotation whose pin has the keyboard focus, if one has: compared, never followed.
@@ -354,11 +376,12 @@ const MapAnnotation* focusedPin(GtkWidget* map) {
 
 void syncMarkers(MapParts& parts, MapView& view, Images& images) {
     std::string key = markersKey(view, images);
-    if (key == parts.shownMarkers) return;
+    if (key == parts.shownMarkers) return syncUserDot(parts, view);
     parts.shownMarkers = std::move(key);
     // The pins are made anew: the one a person pressed Return on keeps the focus.
     const MapAnnotation* focused = focusedPin(GTK_WIDGET(parts.map));
     shumate_marker_layer_remove_all(parts.markers);
+    parts.userDot = nullptr;
     auto user = view.userLocation();
     std::vector<std::pair<std::shared_ptr<MapAnnotation>, GtkWidget*>> pins;
     for (const auto& annotation : view.annotations()) {
@@ -371,12 +394,7 @@ void syncMarkers(MapParts& parts, MapView& view, Images& images) {
     for (const auto& [pinned, widget] : pins) {
         if (focused && pinned.get() == focused) gtk_widget_grab_focus(widget);
     }
-    if (view.showsUserLocation() && user) {
-        ShumateMarker* dot = shumate_point_new();
-        gtk_widget_set_name(GTK_WIDGET(dot), "tq-map-user-location");
-        shumate_location_set_location(SHUMATE_LOCATION(dot), user->coordinate().latitude, user->coordinate().longitude);
-        shumate_marker_layer_add_marker(parts.markers, dot);
-    }
+    syncUserDot(parts, view);
 }
 
 // Each polyline overlay with the stroke its renderer gives; one without a renderer stays undrawn.
@@ -417,6 +435,7 @@ void closeCalloutOnMapClick(GtkWidget* map, View& view) {
         }),
         weakMap, +[](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<View>*>(data); }, GConnectFlags(0));
     gtk_widget_add_controller(map, GTK_EVENT_CONTROLLER(click));
+    cancelClicksOnDrag(map);
 }
 
 // ---- Placement: where the map looks, in the room its covering views leave
@@ -510,6 +529,27 @@ void bringCalloutIntoSight(MapParts& parts, Size size, const std::vector<Rect>& 
     if (std::abs(move.x) < 0.5 && std::abs(move.y) < 0.5) return;
     // What lies at the middle moves with the callout.
     moveViewport(parts, centreWith(centre, {size.width / 2 + move.x, size.height / 2 + move.y}, zoom, size), zoom);
+}
+
+std::shared_ptr<MapParts> partsOfStack(GtkWidget* stack);
+
+// A pin the keyboard's focus reaches where the map's edges cut it, or where the map's buttons lie
+// over it, comes whole into the room they leave: the map moves by the least that shows it there.
+void panIntoSight(GtkWidget* stack, const graphene_rect_t& area) {
+    auto parts = partsOfStack(stack);
+    auto view = parts ? parts->view.lock() : nullptr;
+    if (!view) return;
+    const Size size{double(gtk_widget_get_width(stack)), double(gtk_widget_get_height(stack))};
+    const Rect shown(area.origin.x, area.origin.y, area.size.width, area.size.height);
+    const Rect bounds(0, 0, size.width, size.height);
+    const auto covered = coveredParts(*view, stack);
+    auto found = moveIntoClearSight(shown, inset(bounds, kCalloutMargin), covered);
+    if (!found) found = moveIntoClearSight(shown, bounds, covered);
+    const Point move = found ? *found : moveInside(shown, bounds);
+    if (std::abs(move.x) < 0.5 && std::abs(move.y) < 0.5) return;
+    const double zoom = shumate_viewport_get_zoom_level(parts->viewport);
+    const LocationCoordinate centre = viewportCentre(parts->viewport);
+    moveViewport(*parts, centreWith(centre, {size.width / 2 + move.x, size.height / 2 + move.y}, zoom, size), zoom);
 }
 
 // The highest zoom, `zoom` at most, at which the region's span fits in `fit` while the callout
@@ -634,6 +674,7 @@ public:
         // bars and buttons around it.
         gtk_widget_set_overflow(parts->stack, GTK_OVERFLOW_HIDDEN);
         gtk_widget_set_overflow(GTK_WIDGET(parts->map), GTK_OVERFLOW_HIDDEN);
+        setBringsIntoSight(parts->stack, panIntoSight);
         closeCalloutOnMapClick(GTK_WIDGET(parts->map), view);
         // The callout moves with the map, whoever moves it.
         g_signal_connect_data(parts->viewport, "notify", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {

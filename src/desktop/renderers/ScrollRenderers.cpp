@@ -233,7 +233,8 @@ void showEditingControls(CellParts& parts, const std::optional<RowOf>& row) {
 
 void buildEditingControls(GtkWidget* cellWidget, CellParts& parts, const std::weak_ptr<View>& weak,
                           const std::weak_ptr<CellParts>& weakParts) {
-    parts.editing = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    // Over the whole row, where the row's own controls (an update button) stay within reach.
+    parts.editing = clearBoxNew(GTK_ORIENTATION_HORIZONTAL, 0);
     parts.deleteControl = gtk_button_new_with_label("−");
     gtk_widget_set_name(parts.deleteControl, "tq-delete-control");
     gtk_widget_add_css_class(parts.deleteControl, "tq-delete-control");
@@ -248,9 +249,7 @@ void buildEditingControls(GtkWidget* cellWidget, CellParts& parts, const std::we
     gtk_widget_set_name(parts.deleteButton, "tq-delete-confirmation");
     gtk_widget_add_css_class(parts.deleteButton, "tq-delete-confirmation");
     gtk_widget_set_focusable(parts.deleteButton, FALSE);
-    gtk_box_append(GTK_BOX(parts.editing), parts.deleteControl);
-    gtk_box_append(GTK_BOX(parts.editing), gap);
-    gtk_box_append(GTK_BOX(parts.editing), parts.deleteButton);
+    for (GtkWidget* part : {parts.deleteControl, gap, parts.deleteButton}) gtk_widget_set_parent(part, parts.editing);
     // The delete control only reveals the Delete button; deleting takes a second click, on it.
     onTap(parts.deleteControl, [weak, weakParts] {
         auto row = rowOf(weak);

@@ -123,6 +123,12 @@ void MapController::closePopup() {
         });
 }
 
+bool MapController::accessibilityPerformEscape() {
+    if (!popUp || popUp->isHidden() || popUp->alpha() <= 0) return false;
+    closePopup();
+    return true;
+}
+
 // ---- Pins and the current point
 
 void MapController::addPoiAnnotations() {

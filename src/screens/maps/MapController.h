@@ -96,6 +96,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // Escape closes the first-use hint before it leaves the map.
+    bool accessibilityPerformEscape() override;
 
 protected:
     void loadView() override;

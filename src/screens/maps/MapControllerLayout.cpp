@@ -88,9 +88,11 @@ struct MapControllerLayout {
         s.imgCompass->setImage(Image::named("compass"));
         size(root, s.imgCompass, 120, 120);
 
-        // Two rows of three buttons at the bottom, a line between them.
+        // Two rows of three buttons at the bottom, a line between them, on a bar of their own:
+        // the pins the map moves under it are hidden there, never drawn under a button's title.
         s.viewBtnBottom = addView<View>(root, "viewBtnBottom", Rect(0, height - 90, width, 90));
         s.viewBtnBottom->setAlpha(0);
+        s.viewBtnBottom->setBackgroundColor(Color::white());
         s.viewBtnBottom->setArrangement(Arrangement::column().packed(Pack::start));
         size(root, s.viewBtnBottom, 0, 90);
         pin(root, s.viewBtnBottom, LayoutAttribute::bottom, 0);
@@ -101,6 +103,7 @@ struct MapControllerLayout {
         s.btnDirections = arrangedButton(*top, "btnDirections");
         s.btnDirections->setImage(Image::named("directions"));
         s.splitBtnView = addView<View>(bottom, "splitBtnView", Rect(0, 44, width, 1));
+        s.splitBtnView->setBackgroundColor(Color{0.8, 0.8, 0.8, 1});
         auto lower = buttonRow(bottom, "stackBtnBottom");
         // Signs that read the same in every language.
         arrangedButton(*lower, "btnZoomIn")->setTitle("+");

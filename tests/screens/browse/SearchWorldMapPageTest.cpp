@@ -164,6 +164,42 @@ harness.scenario(async function () {
     }
 }
 
+// Every marker shows the keyboard's focus by the same white ring inside a blue one: a marker of a
+// colour of its own (a tour network's head, a tour on a map of its own) keeps its colour in its
+// picture, and nothing tints its ring.
+TEST(SearchWorldMapPage, EveryMarkerShowsTheSameFocusRingWhateverItsColour) {
+    const std::vector<PoiMap> markers = {
+        marker("1", "Plain", "48.1", "-1.5"),
+        marker("2", "Network head", "47.1", "-1.0", "1"),
+        PoiMap{"3", "Own map", std::nullopt, "46.1", "-0.5", std::nullopt, "1"},
+    };
+    auto json = worldMapMarkersJson(markers);
+    ASSERT_TRUE(json);
+    auto result = runScenario(R"(
+harness.scenario(async function () {
+  )" + call(worldMapInitializeCall(*json, "tiles/{z}/{x}/{y}.png", false)) + R"(;
+  await harness.wait(100);
+  function filtered(element) { return getComputedStyle(element).filter !== 'none'; }
+  return Array.prototype.map.call(document.querySelectorAll('.leaflet-marker-icon'), function (icon) {
+    var ring = harness.focusRing(icon);
+    var tintsRing = false;
+    for (var e = icon; e && e !== document.body; e = e.parentElement) { tintsRing = tintsRing || filtered(e); }
+    var pictures = [icon].concat(Array.prototype.slice.call(icon.querySelectorAll('img')));
+    return { title: icon.title, ring: ring, tintsRing: tintsRing, coloured: pictures.some(filtered) };
+  });
+});)");
+    ASSERT_EQ(result.size(), 3u) << result.dump();
+    for (const auto& shown : result) {
+        SCOPED_TRACE(shown["title"].get<std::string>());
+        EXPECT_TRUE(shown["ring"]["focused"]);
+        EXPECT_EQ(shown["ring"]["outline"], "solid 3px rgb(255, 255, 255)");
+        EXPECT_NE(shown["ring"]["shadow"].get<std::string>().find("rgb(0, 122, 255) 0px 0px 0px 6px"), std::string::npos)
+            << shown["ring"]["shadow"];
+        EXPECT_FALSE(shown["tintsRing"]) << "a filter on the marker tints its ring";
+        EXPECT_EQ(shown["coloured"].get<bool>(), shown["title"] != "Plain") << "the marker's own colour";
+    }
+}
+
 // A tour without a title is expected data: its popup still offers something to tap, and a real tap
 // on it opens the tour.
 TEST(SearchWorldMapPage, AMarkerWithoutATitleStillOpensItsTour) {
