@@ -45,7 +45,7 @@ PoiContentRef content(const std::string& id, const std::string& type, const std:
 }
 
 // The content player with a picture, a panorama, a video and a track, each drawn upright and
-// turned and held to the window walk's checks; then the content list (on a phone) and the zoom
+// turned and held to the window walk's checks; then the content list and the zoom
 // screen over it, upright and turned.
 // Beside the picture of a turned screen, the description is as tall as its text or its picture.
 class ContentScreens : public ::testing::TestWithParam<ContentCase> {};
@@ -112,19 +112,22 @@ TEST_P(ContentScreens, EachContentAndTheZoomPassTheWindowChecks) {
         }
     }
 
-    // On a phone the content list covers the player (a tablet's popover is placed by its presenter,
-    // apart from the layout rules the walk holds screens to: PopoverTest.cpp covers it).
-    if (GetParam().device.idiom == DeviceIdiom::phone) {
-        screen->showContentList();
-        app.settle();
-        ASSERT_TRUE(screen->presentedViewController()) << "the content list is not shown";
-        for (int turned = 0; turned < 2; ++turned) {
+    // On a phone the content list covers the player; a tablet's popover is placed by its presenter,
+    // apart from the layout rules the walk holds screens to (PopoverTest.cpp covers its place), and
+    // is held to the layer check.
+    screen->showContentList();
+    app.settle();
+    ASSERT_TRUE(screen->presentedViewController()) << "the content list is not shown";
+    for (int turned = 0; turned < 2; ++turned) {
+        if (GetParam().device.idiom == DeviceIdiom::phone) {
             walk.check(where("content-list"));
-            turn();
+        } else {
+            walk.checkLayers(where("content-list"));
         }
-        screen->presentedViewController()->dismiss(false);
-        app.settle();
+        turn();
     }
+    screen->presentedViewController()->dismiss(false);
+    app.settle();
 
     screen->currentIndex = 1;
     screen->showContentAtIndex(1);

@@ -22,7 +22,7 @@ struct FilledCase {
 
 // The screens of a tour, filled from the web service and drawn upright and turned, held to the
 // window walk's checks: the presentation, then its web map (with the hint a first visit shows)
-// pushed over it and turned, its point list on a phone, and the presentation again once the map
+// pushed over it and turned, its point list, and the presentation again once the map
 // is gone, laid out as it was fresh. A PNG of each goes to build/screenshots/.
 class FilledScreens : public ::testing::TestWithParam<FilledCase> {};
 
@@ -76,18 +76,22 @@ TEST_P(FilledScreens, TheTourAndItsMapPassTheWindowChecks) {
     fadeIn();
     walk.check(where("map"));
 
-    // On a phone the map's point list covers the map (a tablet's is a popover: PopoverTest.cpp).
-    if (GetParam().device.idiom == DeviceIdiom::phone) {
-        map->showPoiSelectController();
-        app.settle();
-        ASSERT_TRUE(map->presentedViewController()) << "the point list is not shown";
-        for (int turned = 0; turned < 2; ++turned) {
+    // The map's point list: on a phone it covers the map; on a tablet it is a popover over it,
+    // placed by its presenter apart from the layout rules (PopoverTest.cpp), and held to the
+    // layer check.
+    map->showPoiSelectController();
+    app.settle();
+    ASSERT_TRUE(map->presentedViewController()) << "the point list is not shown";
+    for (int turned = 0; turned < 2; ++turned) {
+        if (GetParam().device.idiom == DeviceIdiom::phone) {
             walk.check(where("points"));
-            settleAndTurn();
+        } else {
+            walk.checkLayers(where("points"));
         }
-        map->presentedViewController()->dismiss(false);
-        app.settle();
+        settleAndTurn();
     }
+    map->presentedViewController()->dismiss(false);
+    app.settle();
 
     nav->popViewController(false);
     app.env.advance(1.0);

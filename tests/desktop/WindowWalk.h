@@ -120,6 +120,16 @@ public:
         return png;
     }
 
+    // A layer its presenter places apart from the layout rules (a tablet's popover) held to check
+    // 1 alone, as drawn now, as the case `caseName`.
+    void checkLayers(const std::string& caseName) {
+        GtkWidget* stage = gtk_window_get_child(app_.desktop->gtkWindow());
+        const auto png = std::filesystem::path(TQ_SCREENSHOT_DIR) / (fileName(caseName) + ".png");
+        EXPECT_TRUE(desktop::writePng(stage, png)) << caseName;
+        shots_.push_back(png);
+        ledger_.record(caseName, seeThroughFaults(*app_.desktop));
+    }
+
     // Check 6 for `screen`, the top of `nav`: another screen is pushed over it, the device turns,
     // and the other screen is popped; `screen` must then lie as `fresh` found it, laid out fresh at
     // the orientation the turn leads to (the case `caseName`).
