@@ -99,9 +99,10 @@ json placed(json entry, const Placement& place) {
     return entry;
 }
 
-// The first text drawn below `widget`.
+// The first text drawn below `widget` (of those shown: a back button draws one of its titles).
 std::string firstLabelText(GtkWidget* widget) {
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (!gtk_widget_get_child_visible(child)) continue;
         if (GTK_IS_LABEL(child)) return gtk_label_get_text(GTK_LABEL(child));
         if (auto text = firstLabelText(child); !text.empty()) return text;
     }

@@ -7,6 +7,7 @@
 #include "DesktopFixture.h"
 #include "WindowWalk.h"
 #include "app/AppDelegate.h"
+#include "desktop/renderers/Renderers.h"
 #include "screens/tour/ContentController.h"
 #include "support/MediaFixtures.h"
 #include "support/UiTestHelpers.h"
@@ -45,8 +46,8 @@ PoiContentRef content(const std::string& id, const std::string& type, const std:
 }
 
 // The content player with a picture, a panorama, a video and a track, each drawn upright and
-// turned and held to the window walk's checks; then the content list (on a phone) and the zoom
-// screen over it, upright and turned.
+// turned and held to the window walk's checks; then the content list and the zoom screen over it,
+// each opened and left with the keys, upright and turned.
 // Beside the picture of a turned screen, the description is as tall as its text or its picture.
 class ContentScreens : public ::testing::TestWithParam<ContentCase> {};
 
@@ -112,30 +113,42 @@ TEST_P(ContentScreens, EachContentAndTheZoomPassTheWindowChecks) {
         }
     }
 
-    // On a phone the content list covers the player (a tablet's popover is placed by its presenter,
-    // apart from the layout rules the walk holds screens to: PopoverTest.cpp covers it).
-    if (GetParam().device.idiom == DeviceIdiom::phone) {
-        screen->showContentList();
-        app.settle();
-        ASSERT_TRUE(screen->presentedViewController()) << "the content list is not shown";
-        for (int turned = 0; turned < 2; ++turned) {
+    // On a phone the content list covers the player; a tablet's popover is placed by its presenter,
+    // apart from the layout rules the walk holds screens to (PopoverTest.cpp covers its place), and
+    // is held to the layer check.
+    GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
+    const Opening list{[&]() -> GtkWidget* {
+                           return findWidget(stage, [&](GtkWidget* w) {
+                               return g_object_get_data(G_OBJECT(w), desktop::kBarItemKey) == screen->rightBarButton.get() &&
+                                      gtk_widget_get_mapped(w);
+                           });
+                       },
+                       [&] { return screen->presentedViewController() != nullptr; }, Opening::Focus::onTheFirstControl};
+    ASSERT_TRUE(walk.openWithKeys(where("content-list"), list)) << "the content list is not shown";
+    for (int turned = 0; turned < 2; ++turned) {
+        if (GetParam().device.idiom == DeviceIdiom::phone) {
             walk.check(where("content-list"));
-            turn();
+        } else {
+            walk.checkLayers(where("content-list"));
         }
-        screen->presentedViewController()->dismiss(false);
-        app.settle();
+        turn();
     }
+    walk.backWithKeys(where("content-list"), [&] { return !screen->presentedViewController(); });
 
     screen->currentIndex = 1;
     screen->showContentAtIndex(1);
     settlePages();
-    screen->zoomImage();
-    app.env.advance(1.0);
-    app.settle();
-    ASSERT_TRUE(screen->presentedViewController()) << "the zoom screen is not shown";
+    const Opening zoom{[&] {
+                           const bool landscape = app.env->device().isLandscape();
+                           return app.widgetOf(*(landscape ? screen->btnImageZoomLand : screen->btnImageZoom));
+                       },
+                       [&] { return screen->presentedViewController() != nullptr; }, Opening::Focus::onTheFirstControl};
+    ASSERT_TRUE(walk.openWithKeys(where("zoom"), zoom)) << "the zoom screen is not shown";
     walk.check(where("zoom"));
     turn();
     walk.check(where("zoom"));
+    turn();
+    walk.backWithKeys(where("zoom"), [&] { return !screen->presentedViewController(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, ContentScreens,

@@ -84,9 +84,9 @@ Area boundsIn(GtkWidget* widget, GtkWidget* stage) {
 
 // The tour lists filled from the web service and the device, drawn on both devices, upright and
 // turned, in French and Spanish, and held to the window walk's checks: the catalogue (with a
-// network head's badge), the catalogue back from a tour's presentation after scrolling and after
-// a turn under it, the stored tours with their update button, in and out of editing mode, and an
-// organisation's tour list. A PNG of each goes to build/screenshots/.
+// network head's badge), the catalogue back from a tour's presentation opened with the keys after
+// scrolling, and after a turn under it, the stored tours with their update button, in and out of
+// editing mode, and an organisation's tour list. A PNG of each goes to build/screenshots/.
 class FilledLists : public ::testing::TestWithParam<ListsCase> {
 protected:
     FilledLists() : app(GetParam().device) {}
@@ -167,17 +167,23 @@ TEST_P(FilledLists, TheToursListsPassTheWindowChecks) {
     EXPECT_GT(badgeArea.width, 20) << "the organisation's row shows no badge";
     EXPECT_GT(badgeArea.height, 10) << "the organisation's row shows no badge";
 
-    // Scrolled, then back from a tour's presentation: the rows in sight are drawn.
+    // Scrolled, then back from a tour's presentation opened with the keys: the rows in sight are
+    // drawn, and the row that opened it has the focus again.
     auto& table = *catalogue->tableView;
     ASSERT_TRUE(table.scrollTo({0, std::min(400.0, table.contentSize().height - table.frame().height())}));
     app.settle();
     const auto picked = table.indexPathsForVisibleRows().at(1);
-    ASSERT_TRUE(table.selectRow(picked));
-    app.settle();
-    ASSERT_NE(nav->topViewController(), catalogue) << "the row opened no tour";
-    nav->popViewController(false);
-    app.settle();
+    const Opening presentation{[&] {
+                                   auto cell = table.cellForRowAt(picked);
+                                   return cell ? app.widgetOf(*cell) : nullptr;
+                               },
+                               [&] { return nav->topViewController() != catalogue; }};
+    ASSERT_TRUE(walk.openWithKeys(first, presentation)) << "the row opened no tour";
+    walk.backWithKeys(first, [&] { return nav->topViewController() == catalogue; });
     expectRowsDrawnWhereTheListShows(table, "back from a presentation");
+    // The person's focus goes, as with a click on the list's ground: the turns below start afresh.
+    gtk_window_set_focus(app.desktop->gtkWindow(), nullptr);
+    app.desktop->keyboardFocus().hideOutline();
 
     // Turned under another screen, and turned on top.
     table.scrollTo({0, 0});

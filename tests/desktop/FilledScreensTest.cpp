@@ -7,6 +7,7 @@
 #include "DesktopFixture.h"
 #include "WindowWalk.h"
 #include "app/AppDelegate.h"
+#include "desktop/renderers/Renderers.h"
 #include "screens/maps/MapLeafletController.h"
 #include "screens/tour/TourDetailController.h"
 
@@ -22,7 +23,7 @@ struct FilledCase {
 
 // The screens of a tour, filled from the web service and drawn upright and turned, held to the
 // window walk's checks: the presentation, then its web map (with the hint a first visit shows)
-// pushed over it and turned, its point list on a phone, and the presentation again once the map
+// opened from it with the keys and turned, its point list, and the presentation again once the map
 // is gone, laid out as it was fresh. A PNG of each goes to build/screenshots/.
 class FilledScreens : public ::testing::TestWithParam<FilledCase> {};
 
@@ -66,30 +67,39 @@ TEST_P(FilledScreens, TheTourAndItsMapPassTheWindowChecks) {
     fadeIn();
     walk.check(where("tour"));
 
-    auto map = board->instantiate<MapLeafletController>("MapLeafletController");
-    ASSERT_TRUE(map);
-    nav->pushViewController(map, false);
-    app.settle();
+    // The map, opened with the keys from the presentation's start button.
+    auto shownMap = [&] { return std::dynamic_pointer_cast<MapLeafletController>(nav->topViewController()); };
+    ASSERT_TRUE(walk.openWithKeys(where("tour"), {[&] { return app.widgetOf(*tour->btnConsultTop); }, [&] { return shownMap() != nullptr; }}));
+    auto map = shownMap();
     fadeIn();
     walk.check(where("map"));
     settleAndTurn();
     fadeIn();
     walk.check(where("map"));
 
-    // On a phone the map's point list covers the map (a tablet's is a popover: PopoverTest.cpp).
-    if (GetParam().device.idiom == DeviceIdiom::phone) {
-        map->showPoiSelectController();
-        app.settle();
-        ASSERT_TRUE(map->presentedViewController()) << "the point list is not shown";
-        for (int turned = 0; turned < 2; ++turned) {
+    // The map's point list: on a phone it covers the map; on a tablet it is a popover over it,
+    // placed by its presenter apart from the layout rules (PopoverTest.cpp), and held to the
+    // layer check.
+    GtkWidget* stage = gtk_window_get_child(app.desktop->gtkWindow());
+    const Opening points{[&]() -> GtkWidget* {
+                             return findWidget(stage, [&](GtkWidget* w) {
+                                 return g_object_get_data(G_OBJECT(w), desktop::kBarItemKey) == map->rightBarButton.get() &&
+                                        gtk_widget_get_mapped(w);
+                             });
+                         },
+                         [&] { return map->presentedViewController() != nullptr; }, Opening::Focus::onTheFirstControl};
+    ASSERT_TRUE(walk.openWithKeys(where("map"), points)) << "the point list is not shown";
+    for (int turned = 0; turned < 2; ++turned) {
+        if (GetParam().device.idiom == DeviceIdiom::phone) {
             walk.check(where("points"));
-            settleAndTurn();
+        } else {
+            walk.checkLayers(where("points"));
         }
-        map->presentedViewController()->dismiss(false);
-        app.settle();
+        settleAndTurn();
     }
+    walk.backWithKeys(where("map"), [&] { return !map->presentedViewController(); });
 
-    nav->popViewController(false);
+    walk.backWithKeys(where("tour"), [&] { return nav->topViewController() == tour; });
     app.env.advance(1.0);
     app.settle();
     walk.ledger().record(tourFirst, turnFaults(fresh, layoutSnapshot(app.mirror(), tour->view())));

@@ -19,6 +19,7 @@
 #include "platform/ui/TextField.h"
 #include "app/AppDelegate.h"
 #include "screens/browse/SearchController.h"
+#include "screens/browse/SearchResultsController.h"
 #include "support/UiTestHelpers.h"
 #include "ui/common/TextFieldHelpers.h"
 
@@ -377,9 +378,13 @@ TEST_F(KeyboardFocusTest, TheKeyboardToolbarShowsUnderTheFieldWhileItIsEdited) {
 
 // The search screen used from the keyboard alone: Tab to the keyword segment, Space opens the
 // keyword search with the field edited and its toolbar under it, the keys typed all stay, and Return
-// searches and puts the keyboard away.
+// searches and puts the keyboard away. The results take the focus on their first control,
+// outlined; Escape comes back to the field, outlined.
 TEST(KeyboardOnTheSearchScreenTest, AKeywordSearchFromTheKeyboard) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
+    const std::string found = R"({"results": [{"circuit_id": "7", "title": "Lyon", "language": "fr"}], "status": "success"})";
+    app.service.replyToPrefix("/public/webservice/searchCircuitByKeywordsCity/", ScriptedReply::json(found));
+    app.service.replyToPrefix("/public/webservice/searchCircuitByKeywords/", ScriptedReply::json(found));
     app.env->shared<AppDelegate>().didFinishLaunching();
     auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     app.open(showInWindow(nav));
@@ -431,6 +436,25 @@ TEST(KeyboardOnTheSearchScreenTest, AKeywordSearchFromTheKeyboard) {
     })) << "Return did not search and put the keyboard away";
     app.settle();
     for (const auto& d : app.mirror().differences()) ADD_FAILURE() << d;
+
+    ASSERT_TRUE(app.waitFor([&] { return std::dynamic_pointer_cast<SearchResultsController>(nav->topViewController()) != nullptr; }))
+        << "the results did not show";
+    app.env.advance(1.0);
+    app.settle();
+    const auto chain = app.desktop->keyboardFocus().chain();
+    ASSERT_FALSE(chain.empty());
+    EXPECT_TRUE(app.waitFor([&] { return focus() && (focus() == chain.front() || gtk_widget_is_ancestor(focus(), chain.front())); }))
+        << "the results' first control did not take the focus";
+    EXPECT_TRUE(gtk_window_get_focus_visible(GTK_WINDOW(window))) << "the results' first control is not outlined";
+    app.turn();
+    app.screenshot("keyboard-search-results");
+    ASSERT_TRUE(pressKeys(window, {"Escape"}));
+    ASSERT_TRUE(app.waitFor([&] { return nav->topViewController() == screen; })) << "Escape did not go back";
+    app.env.advance(1.0);
+    app.settle();
+    GtkWidget* field = app.widgetOf(*screen->txtKeyword);
+    EXPECT_TRUE(app.waitFor([&] { return focus() && gtk_widget_is_ancestor(focus(), field); })) << "the field did not take the focus back";
+    EXPECT_TRUE(gtk_window_get_focus_visible(GTK_WINDOW(window))) << "the field is not outlined once back";
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "BlankStop.h"
 #include "DesktopFixture.h"
 #include "KnownFaults.h"
+#include "PointerClicks.h"
 #include "ReadsAfter.h"
 #include "WindowClassChecks.h"
 #include "app/AppDelegate.h"
@@ -84,8 +85,9 @@ inline std::string stopName(desktop::Mirror& mirror, GtkWidget* stop) {
     std::string label;
     if (GTK_IS_BUTTON(stop) && gtk_button_get_label(GTK_BUTTON(stop))) label = gtk_button_get_label(GTK_BUTTON(stop));
     if (label.empty() && GTK_IS_BUTTON(stop)) {
-        GtkWidget* text = gtk_widget_get_first_child(stop);
-        if (text && GTK_IS_LABEL(text)) label = gtk_label_get_text(GTK_LABEL(text));
+        // The text it draws (a back button draws one of its titles).
+        GtkWidget* text = findWidget(stop, [](GtkWidget* w) { return GTK_IS_LABEL(w) && gtk_widget_get_child_visible(w); });
+        if (text) label = gtk_label_get_text(GTK_LABEL(text));
     }
     // A pin names itself in its tooltip.
     if (const char* tip = label.empty() ? gtk_widget_get_tooltip_text(stop) : nullptr; tip && *tip) label = tip;
@@ -313,14 +315,23 @@ public:
         compareSets(expected, stops);
         checkOrder(stops);
         checkEscape(expected);
-        // The first Tab from the window as it is (no outline yet): the focus the window put
-        // somewhere by itself is nobody's.
+        // The first Tab from the window as it is: the focus the window put somewhere by itself
+        // (no outline) is nobody's; one outlined (given back to what opened a screen, or put on a
+        // panel's first control) is the person's, and Tab goes on from it.
         // Each stop the chain holds now is visited (one it lacks is told above already).
         std::vector<Visited> reached;
         for (GtkWidget* stop : expected) {
             if (std::find(stops.begin(), stops.end(), stop) != stops.end()) reached.push_back(visited(stop));
         }
-        focus().hideOutline();
+        GtkWidget* outlined = gtk_window_get_focus_visible(app_.desktop->gtkWindow()) ? stopOf(mirror(), focused()) : nullptr;
+        const bool goesOn = outlined && std::find(stops.begin(), stops.end(), outlined) != stops.end() && wholeInSight(outlined);
+        focus().hideOutline();  // as a key press does, it ends what a turn kept
+        if (goesOn) {
+            // The first Tab goes on from there; the walk round then starts from the window's top.
+            walkChain(reached, true, stopKey(outlined), 1);
+            restoreScrolling(offsets);
+            clearFocus();
+        }
         walkChain(reached, true);
         clearFocus();
         walkChain(reached, false);
@@ -507,13 +518,16 @@ private:
     // Tab (or Shift+Tab) until it comes round: each step goes to the next stop of the chain as it
     // stands (or to the neighbouring row, brought into sight), and every stop a click reached at
     // the start is visited.
-    void walkChain(const std::vector<Visited>& expected, bool forward) {
+    // `start`: the stop the focus is on at first (else the first Tab goes to the first control);
+    // `steps`: how many Tabs to check (none: round the chain, and every stop is visited).
+    void walkChain(const std::vector<Visited>& expected, bool forward, const std::string& start = {}, std::size_t steps = 0) {
         const std::string key = forward ? "Tab" : "Shift+Tab";
         std::set<std::string> seen;
-        const std::size_t cap = expected.size() + 80;
+        const std::size_t cap = steps ? steps : expected.size() + 80;
         std::optional<Visited> previous;
+        // Tab goes on from a field being edited, or from the control outlined at the start.
         GtkWidget* field = focused() && gtk_widget_get_ancestor(focused(), GTK_TYPE_ENTRY) ? stopOf(mirror(), focused()) : nullptr;
-        const std::string editedField = field ? stopKey(field) : "";
+        const std::string editedField = field ? stopKey(field) : start;
         for (std::size_t step = 0; step < cap; ++step) {
             if (beforeKey_) beforeKey_();
             std::vector<Visited> before;
@@ -543,6 +557,7 @@ private:
             seen.insert(now.key);
             previous = now;
         }
+        if (steps) return;
         for (const auto& stop : expected) {
             if (!seen.count(stop.key)) {
                 fault(stop.name + " skipped by " + key, key + " went round " + std::to_string(seen.size()) + " controls without it");

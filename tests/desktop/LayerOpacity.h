@@ -1,7 +1,7 @@
 #pragma once
 
 // Check 1 of the window walk: every layer drawn over another hides what lies beneath it, whoever
-// draws it. A layer is found by what it is, not by its name, so that a new one is held to the rule
+// draws it, in every part of it (its header, the gaps between its rows). A layer is found by what it is, not by its name, so that a new one is held to the rule
 // the day it appears:
 //   - a widget an overlay draws over its child: the window's stage (dialogs, the progress overlay,
 //     a popover's arrow, the video player's controls, the keyboard's toolbar) and any overlay
@@ -112,7 +112,9 @@ inline void addPresentedScreens(desktop::Mirror& mirror, std::vector<Layer>& lay
     std::function<void(ViewController&)> visit = [&](ViewController& screen) {
         if (screen.presentingViewController() && screen.isViewLoaded() && !mirror.isDrawnByPresenter(screen.view())) {
             GtkWidget* widget = mirror.widgetFor(screen.view());
-            if (shownWidget(widget)) layers.push_back({viewName(screen.view()), widget, 1.0, false, screen.view().cornerRadius()});
+            // Named by its screen when its view has no outlet of its own.
+            const std::string name = screen.view().identifier().empty() ? kindName(typeid(screen)) : viewName(screen.view());
+            if (shownWidget(widget)) layers.push_back({name, widget, 1.0, false, screen.view().cornerRadius()});
         }
         for (const auto& child : screen.children()) visit(*child);
         auto presented = screen.presentedViewController();
@@ -188,14 +190,26 @@ inline bool insideRoundedFrame(int x, int y, int width, int height, double radiu
 
 // A shape's antialiased rim: this many pixels at each end of a row or a column are not looked at.
 constexpr int kShapeRim = 2;
+// A frame's antialiased edge: this many pixels along each side are not looked at.
+constexpr int kFrameRim = 1;
 // What counts as drawn at all in a shape of its own.
 constexpr int kDrawnAlpha = 8;
 
-// The share of a layer drawn alone that shows what lies beneath it: its pixels drawn with less
-// than its alpha. A frame is looked at whole but for what its rounded corners leave out; a shape, between the
-// first and the last pixel it draws on each row and on each column, less its rim.
-inline double seeThroughShare(const Pixels& alone, double alpha, bool shaped, double cornerRadius) {
-    if (alone.empty()) return 0;
+// What of a layer drawn alone shows what lies beneath it: its pixels drawn with less than its
+// alpha, among those looked at, and the box round them (in the layer's own pixels).
+struct SeeThrough {
+    long pixels = 0;
+    long looked = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    double share() const { return looked ? double(pixels) / double(looked) : 0; }
+};
+
+// A frame is looked at whole, its rounded corners and the antialiased rim of its edges left out:
+// its header, the gaps between its rows and every other part of it. A shape is looked at between
+// the first and the last pixel it draws on each row and on each column, less its rim.
+inline SeeThrough seeThrough(const Pixels& alone, double alpha, bool shaped, double cornerRadius) {
+    SeeThrough seen;
+    if (alone.empty()) return seen;
     const int least = int(std::floor(alpha * 255)) - 8;
     std::vector<char> inside(std::size_t(alone.width) * alone.height, !shaped);
     if (shaped) {
@@ -215,20 +229,29 @@ inline double seeThroughShare(const Pixels& alone, double alpha, bool shaped, do
             for (int y = first + kShapeRim; first >= 0 && y <= last - kShapeRim; ++y) inside[std::size_t(y) * alone.width + x] = 1;
         }
     }
-    long thin = 0, looked = 0;
+    seen.left = alone.width;
+    seen.top = alone.height;
     for (int y = 0; y < alone.height; ++y) {
         for (int x = 0; x < alone.width; ++x) {
             if (!inside[std::size_t(y) * alone.width + x]) continue;
-            if (!shaped && !insideRoundedFrame(x, y, alone.width, alone.height, cornerRadius)) continue;
-            ++looked;
-            thin += alone.at(x, y)[3] < least;
+            if (!shaped) {
+                if (x < kFrameRim || y < kFrameRim || x >= alone.width - kFrameRim || y >= alone.height - kFrameRim) continue;
+                if (!insideRoundedFrame(x, y, alone.width, alone.height, cornerRadius)) continue;
+            }
+            ++seen.looked;
+            if (alone.at(x, y)[3] >= least) continue;
+            ++seen.pixels;
+            seen.left = std::min(seen.left, x), seen.right = std::max(seen.right, x);
+            seen.top = std::min(seen.top, y), seen.bottom = std::max(seen.bottom, y);
         }
     }
-    return looked ? double(thin) / double(looked) : 0;
+    return seen;
 }
 
-// An antialiased edge shows a little of what lies beneath; more is a hole.
+// A shape drawn freely shows a little of what lies beneath along its antialiased outline; more is
+// a hole. A frame, its rim left out, shows nothing: a line of one pixel between two rows is a fault.
 constexpr double kSeeThroughTolerance = 0.005;
+constexpr long kSeeThroughPixels = 8;
 
 inline std::vector<Fault> seeThroughFaults(desktop::DesktopWindow& window) {
     std::vector<Fault> faults;
@@ -238,13 +261,15 @@ inline std::vector<Fault> seeThroughFaults(desktop::DesktopWindow& window) {
             faults.push_back({"opaque", layer.name, "shown over what lies beneath it but draws nothing"});
             continue;
         }
-        const double share = seeThroughShare(alone, layer.alpha, layer.shaped, layer.cornerRadius);
-        if (share > kSeeThroughTolerance) {
-            faults.push_back({"opaque", layer.name,
-                              std::to_string(int(std::lround(share * 100))) + "% of its frame " +
-                                  describe(areaOf(layer.widget, window.mirror().rootWidget())) +
-                                  " shows what lies beneath it"});
-        }
+        const SeeThrough seen = seeThrough(alone, layer.alpha, layer.shaped, layer.cornerRadius);
+        const bool hole = layer.shaped ? seen.share() > kSeeThroughTolerance : seen.pixels > kSeeThroughPixels;
+        if (!hole) continue;
+        const Area at = areaOf(layer.widget, window.mirror().rootWidget());
+        const Area where{at.x + seen.left, at.y + seen.top, double(seen.right - seen.left + 1), double(seen.bottom - seen.top + 1)};
+        faults.push_back({"opaque", layer.name,
+                          std::to_string(int(std::lround(seen.share() * 100))) + "% of its frame " + describe(at) +
+                              " shows what lies beneath it (" + std::to_string(seen.pixels) + " pixels within " +
+                              describe(where) + ")"});
     }
     return faults;
 }

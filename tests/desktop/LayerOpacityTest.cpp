@@ -8,11 +8,15 @@
 #include "DesktopFixture.h"
 #include "LayerOpacity.h"
 #include "PointerClicks.h"
+#include "WebMapScene.h"
+#include "desktop/presenters/Popovers.h"
+#include "desktop/presenters/Presenters.h"
 #include "platform/media/VideoPlayerViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TableView.h"
+#include "screens/maps/PoiSelectController.h"
 #include "support/UiTestHelpers.h"
 
 namespace tq::test {
@@ -139,6 +143,74 @@ TEST(LayerOpacityTest, EveryLayerOverAnotherIsFoundAndHeldToOpacity) {
         c.hide();
         app.settle();
     }
+}
+
+// A popover whose own ground is taken away, whose rows paint theirs: what lies beneath shows only
+// through its header or through the gap of a point between its rows, and the check names it
+// either way.
+TEST(LayerOpacityTest, APopoverShowingThroughItsHeaderOrItsGapsIsNamed) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    LayeredScreen s;
+    app.open(showInWindow(s.screen));
+    const struct {
+        const char* name;
+        bool headerPainted;
+        double gap;
+    } cases[] = {{"its header", false, 0}, {"the gaps between its rows", true, 1}, {"neither", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto popover = std::make_shared<ViewController>();
+        popover->setPreferredContentSize({320, 480});
+        popover->setModalPresentationStyle(ModalPresentationStyle::popover);
+        popover->popoverPresentationController()->setSourceView(s.anchor);
+        auto& root = popover->view();
+        root.setArrangement(Arrangement::fixed());
+        auto header = std::make_shared<Label>(Rect(0, 0, 320, 50));
+        header->setText("Points");
+        if (c.headerPainted) header->setBackgroundColor(Color::white());
+        root.addSubview(header);
+        for (int row = 0; row < 2; ++row) {
+            auto cell = std::make_shared<View>(Rect(0, 50 + row * 215 + (row ? c.gap : 0), 320, 215 - (row ? c.gap : 0)));
+            cell->setBackgroundColor(Color::white());
+            root.addSubview(cell);
+        }
+        ASSERT_TRUE(s.screen->present(popover, false));
+        app.settle();
+        GtkWidget* widget = app.widgetOf(root);
+        ASSERT_TRUE(widget);
+        // Drawn without its own ground, on purpose.
+        gtk_widget_remove_css_class(widget, "tq-popover");
+        app.turn();
+        std::optional<Fault> named;
+        for (const auto& fault : seeThroughFaults(*app.desktop)) {
+            if (fault.subject == kindName(typeid(*popover))) named = fault;
+        }
+        if (c.headerPainted && c.gap == 0) {
+            EXPECT_FALSE(named) << named->detail;
+        } else {
+            EXPECT_TRUE(named) << "a popover that shows what lies beneath through " << c.name << " is not reported";
+        }
+        popover->dismiss(false);
+        app.settle();
+    }
+}
+
+// The tablet's point list, a popover over the web map, hides the map wherever it lies: its header
+// and the gaps between its rows as much as its rows.
+TEST(LayerOpacityTest, TheTabletsPointListHidesTheMapBeneath) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    auto map = openMap(app, false);
+    ASSERT_TRUE(map);
+    map->showPoiSelectController();
+    app.settle();
+    auto list = std::dynamic_pointer_cast<PoiSelectController>(map->presentedViewController());
+    ASSERT_TRUE(list) << "the point list is not shown";
+    ASSERT_EQ(app.desktop->presenters().popovers().shown(), list) << "the point list is not a popover";
+    EXPECT_TRUE(writeScreenshot(gtk_window_get_child(app.desktop->gtkWindow()), "layer-point-list-tablet"));
+    bool found = false;
+    for (const auto& layer : layersOverOthers(*app.desktop)) found = found || layer.widget == app.widgetOf(list->view());
+    EXPECT_TRUE(found) << "the popover is not among the layers";
+    for (const auto& fault : seeThroughFaults(*app.desktop)) ADD_FAILURE() << fault.subject << ": " << fault.detail;
 }
 
 }  // namespace

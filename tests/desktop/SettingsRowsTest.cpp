@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "BackFocus.h"
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
@@ -81,6 +82,36 @@ TEST_P(SettingsRowsTest, EveryInformationRowCanBeReached) {
         app.settle();
         nav->popViewController(false);
         app.settle();
+    }
+}
+
+// An information page opened with the keys from its row shows no outline until Tab, and back from
+// it the row that opened it has the focus again, outlined: the first row and the last, which lies
+// below the screen's fold until Tab brings it.
+TEST_P(SettingsRowsTest, BackFromAnInformationPageTheFocusIsOnItsRow) {
+    DesktopFixture app(GetParam());
+    app.env->shared<AppDelegate>().didFinishLaunching();
+    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    app.open(showInWindow(nav));
+    auto screen = StoryboardRegistry::shared().named("Settings-ipad")->instantiate<ParametersController>("ParameterViewController");
+    ASSERT_TRUE(screen);
+    nav->pushViewController(screen, false);
+    app.settle();
+    auto& table = *screen->tableViewInformation;
+    BackFocus back(app);
+    for (const int row : {0, table.numberOfRows(0) - 1}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const Opening page{[&]() -> GtkWidget* {
+                               auto cell = table.cellForRowAt({0, row});
+                               return cell ? app.widgetOf(*cell) : nullptr;
+                           },
+                           [&] { return nav->topViewController() != screen; }};
+        std::vector<Fault> faults;
+        ASSERT_TRUE(back.open(page, faults)) << (faults.empty() ? "" : faults.front().subject);
+        back.back([&] { return nav->topViewController() == screen; }, faults);
+        for (const auto& fault : faults) ADD_FAILURE() << fault.subject << ": " << fault.detail;
+        gtk_window_set_focus(GTK_WINDOW(app.desktop->gtkWindow()), nullptr);
+        app.desktop->keyboardFocus().hideOutline();
     }
 }
 

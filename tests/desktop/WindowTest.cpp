@@ -65,6 +65,13 @@ TEST(DesktopWindowTest, APushedScreenShowsItsOwnBarItems) {
     EXPECT_FALSE(buttonLabelled(bar, "Touch")) << "the popped screen's items stay drawn";
 }
 
+// The text a button draws: its label, or the one of its texts it shows.
+std::string shownText(GtkWidget* button) {
+    if (const char* label = gtk_button_get_label(GTK_BUTTON(button)); label && *label) return label;
+    GtkWidget* text = findWidget(button, [](GtkWidget* w) { return GTK_IS_LABEL(w) && gtk_widget_get_child_visible(w); });
+    return text ? gtk_label_get_text(GTK_LABEL(text)) : "";
+}
+
 // The back button's generic title is the platform's, in the interface language, as a device
 // shows it to an application in that language.
 TEST(DesktopWindowTest, TheBackButtonSpeaksTheInterfaceLanguage) {
@@ -87,7 +94,49 @@ TEST(DesktopWindowTest, TheBackButtonSpeaksTheInterfaceLanguage) {
             return GTK_IS_BUTTON(w) && std::string(gtk_widget_get_name(w)) == "back";
         });
         ASSERT_TRUE(back);
-        EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(back))), title);
+        EXPECT_EQ(shownText(back), title);
+    }
+}
+
+// Where the bar has no room for the back button's title beside the screen's title, the back
+// button shows the platform's "Back", or else its arrow alone, as a bar does; it never runs up to
+// the title, whose own text stays whole.
+TEST(DesktopWindowTest, TheBackTitleMakesRoomForTheTitle) {
+    const struct {
+        desktop::DeviceChoice device;
+        const char* previous;
+        const char* title;
+        const char* shown;
+    } cases[] = {
+        {desktop::DeviceChoice::phone(), "Ajustes", "Contacto", "\u2039 Ajustes"},
+        {desktop::DeviceChoice::phone(), "Acerca de nosotros", "Contacto", "\u2039 Volver"},
+        {desktop::DeviceChoice::phone(), "Acerca de nosotros", "Condiciones del servicio", "\u2039"},
+        {desktop::DeviceChoice::tablet(), "Acerca de nosotros", "Contacto", "\u2039 Acerca de nosotros"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.previous) + " under " + c.title);
+        DesktopFixture app(c.device);
+        app.env->settings().setInteger("lang", kSpanish);
+        app.env->shared<AppDelegate>().didFinishLaunching();
+        auto first = std::make_shared<ViewController>();
+        first->setTitle(c.previous);
+        auto nav = std::make_shared<NavigationController>(first);
+        app.open(showInWindow(nav));
+        auto second = std::make_shared<ViewController>();
+        second->setTitle(c.title);
+        nav->pushViewController(second, false);
+        app.turn();
+        GtkWidget* bar = app.widgetOf(nav->navigationBar());
+        GtkWidget* back = findWidget(bar, [](GtkWidget* w) { return GTK_IS_BUTTON(w) && std::string(gtk_widget_get_name(w)) == "back"; });
+        GtkWidget* title = findWidget(bar, [&](GtkWidget* w) { return GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))) == c.title; });
+        ASSERT_TRUE(back && title);
+        EXPECT_EQ(shownText(back), c.shown);
+        graphene_rect_t b, t;
+        ASSERT_TRUE(gtk_widget_compute_bounds(back, bar, &b) && gtk_widget_compute_bounds(title, bar, &t));
+        EXPECT_GE(t.origin.x - (b.origin.x + b.size.width), 8) << "the back button runs up to the title";
+        EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(title)))) << "the title is cut";
+        EXPECT_TRUE(writeScreenshot(gtk_window_get_child(app.desktop->gtkWindow()),
+                                    std::string("back-title-") + (c.device.idiom == DeviceIdiom::pad ? "tablet-" : "phone-") + c.title));
     }
 }
 

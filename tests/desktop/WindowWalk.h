@@ -4,7 +4,9 @@
 // orientation, what is shown and filled), checked once as drawn now with a single screenshot:
 // the tree's layout checks (LayoutChecks.h), controls that draw something, and the class checks
 // (WindowClassChecks.h, and ListTurnCheck.h, which turns the device there and back with each
-// list scrolled to its end). Faults go to a ledger held against the known faults (KnownFaults.h).
+// list scrolled to its end). What the walk opens from another screen it opens and leaves with the
+// keys, as a person at the keyboard does (BackFocus.h). Faults go to a ledger held against the
+// known faults (KnownFaults.h).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BackFocus.h"
 #include "DesktopFixture.h"
 #include "AccessibleNames.h"
 #include "KeyboardReach.h"
@@ -122,6 +125,31 @@ public:
         return png;
     }
 
+    // Opens what `opening` opens with the keys, as the case `caseName` (check 8, BackFocus.h);
+    // false when it could not be opened.
+    bool openWithKeys(const std::string& caseName, const Opening& opening) {
+        std::vector<Fault> faults;
+        const bool opened = back_.open(opening, faults);
+        ledger_.record(caseName, faults);
+        return opened;
+    }
+    // Leaves what openWithKeys opened with Escape, until `closed` holds, as the case `caseName`.
+    void backWithKeys(const std::string& caseName, const std::function<bool()>& closed) {
+        std::vector<Fault> faults;
+        back_.back(closed, faults);
+        ledger_.record(caseName, faults);
+    }
+
+    // A layer its presenter places apart from the layout rules (a tablet's popover) held to check
+    // 1 alone, as drawn now, as the case `caseName`.
+    void checkLayers(const std::string& caseName) {
+        GtkWidget* stage = gtk_window_get_child(app_.desktop->gtkWindow());
+        const auto png = std::filesystem::path(TQ_SCREENSHOT_DIR) / (fileName(caseName) + ".png");
+        EXPECT_TRUE(desktop::writePng(stage, png)) << caseName;
+        shots_.push_back(png);
+        ledger_.record(caseName, seeThroughFaults(*app_.desktop));
+    }
+
     // Check 6 for `screen`, the top of `nav`: another screen is pushed over it, the device turns,
     // and the other screen is popped; `screen` must then lie as `fresh` found it, laid out fresh at
     // the orientation the turn leads to (the case `caseName`).
@@ -164,6 +192,7 @@ private:
     std::vector<std::filesystem::path> shots_;
     bool keepsReferences_ = false;
     KeyboardReach keyboard_{app_};
+    BackFocus back_{app_};
 };
 
 }  // namespace tq::test

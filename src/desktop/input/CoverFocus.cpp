@@ -8,6 +8,7 @@
 #include "desktop/renderers/Renderers.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -15,8 +16,8 @@
 
 namespace tq::desktop {
 
-// A control that opened a cover, and what finds it again once drawn anew: its view, or the bar
-// item it draws (compared, never read), while the screen it was on lasts.
+// A control that opened a cover, and what finds it again once drawn anew: its view, the bar item
+// it draws (compared, never read) or the row it is, while the screen it was on lasts.
 struct CoverFocus::Opener {
     explicit Opener(GtkWidget* widget) { g_weak_ref_init(&control, widget); }
     ~Opener() { g_weak_ref_clear(&control); }
@@ -25,6 +26,13 @@ struct CoverFocus::Opener {
     GWeakRef control;
     std::weak_ptr<View> view;
     const void* barItem = nullptr;
+    // A row: its table and place (a list draws its rows anew in other cells).
+    std::weak_ptr<View> table;
+    std::optional<IndexPath> row;
+    // Return in a text field: what it opens takes the focus at once.
+    bool field = false;
+    // Reached with the keyboard (else clicked).
+    bool outlined = true;
     std::weak_ptr<ViewController> screen;
 };
 
@@ -49,22 +57,32 @@ bool onAStop(const std::vector<GtkWidget*>& stops, GtkWidget* widget) {
 // The widget held by `ref`, with a reference the caller drops; null when it is gone.
 GtkWidget* held(GWeakRef& ref) { return static_cast<GtkWidget*>(g_weak_ref_get(&ref)); }
 
-bool inARow(std::shared_ptr<View> view) {
+bool inARow(const std::shared_ptr<View>& view) {
     for (View* v = view.get(); v; v = v->superview()) {
         if (dynamic_cast<TableViewCell*>(v)) return true;
     }
     return false;
 }
 
-// A screen presented over part of the window (a popover, a sheet) is a panel; one presented over
-// the whole window, or pushed, is a screen of its own.
-bool presentedAsPanel(const ViewController& screen) {
-    const auto style = screen.presentationStyleInEffect();
-    return screen.presentingViewController() && style != ModalPresentationStyle::fullScreen &&
-           style != ModalPresentationStyle::currentContext;
+// What a press of the pointer's main button lands on in `window`, if it lands in the window itself.
+GtkWidget* pressedIn(GtkWindow* window, GdkEvent* event) {
+    GtkNative* native = GTK_NATIVE(window);
+    double x = 0, y = 0, sx = 0, sy = 0;
+    if (gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY || gdk_event_get_surface(event) != gtk_native_get_surface(native) ||
+        !gdk_event_get_position(event, &x, &y)) {
+        return nullptr;
+    }
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    return gtk_widget_pick(GTK_WIDGET(window), x - sx, y - sy, GTK_PICK_DEFAULT);
 }
 
 }  // namespace
+
+std::shared_ptr<ViewController> screenShown(Mirror& mirror) {
+    auto top = mirror.window().topPresentedViewController();
+    auto* nav = dynamic_cast<NavigationController*>(top.get());
+    return nav && nav->topViewController() ? nav->topViewController() : top;
+}
 
 CoverFocus::CoverFocus(GtkWindow* window, Mirror& mirror, Presenters& presenters, Focus focus)
     : window_(window), mirror_(mirror), presenters_(presenters), focus_(std::move(focus)) {
@@ -111,27 +129,47 @@ void CoverFocus::sync() {
     gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
 }
 
-// Return or Space on an outlined control marks it as what may open a cover; any other key or a
-// click ends that, and a panel still to take the focus no longer does.
+// Return or Space on an outlined control, or a click on a control, marks it as what may open a
+// cover; any other key or press ends that, and a panel still to take the focus no longer does.
 void CoverFocus::noteInput(GdkEvent* event) {
     const GdkEventType type = gdk_event_get_event_type(event);
     if (type != GDK_KEY_PRESS && type != GDK_BUTTON_PRESS && type != GDK_TOUCH_BEGIN) return;
     g_weak_ref_set(&panel_, nullptr);
     activated_.reset();
+    if (presenters_.dialog()) return;
+    if (type == GDK_BUTTON_PRESS) {
+        noteOpener(pressedIn(window_, event), false);
+        return;
+    }
     if (type != GDK_KEY_PRESS || !activates(gdk_key_event_get_keyval(event))) return;
     if (gdk_event_get_modifier_state(event) & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return;
-    if (presenters_.dialog() || !gtk_window_get_focus_visible(window_)) return;
-    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
+    if (gtk_window_get_focus_visible(window_)) noteOpener(gtk_root_get_focus(GTK_ROOT(window_)), true);
+}
+
+// The control of the chain holding `widget` may open a cover; `outlined`: it was reached with the
+// keyboard, and gets its outline back with the focus.
+void CoverFocus::noteOpener(GtkWidget* widget, bool outlined) {
+    if (!widget) return;
     const auto stops = focus_.chain();
-    const auto stop = std::find_if(stops.begin(), stops.end(), [focus](GtkWidget* s) { return contains(s, focus); });
+    const auto stop = std::find_if(stops.begin(), stops.end(), [widget](GtkWidget* s) { return contains(s, widget); });
     if (stop == stops.end()) return;
     auto opener = std::make_unique<Opener>(*stop);
+    opener->outlined = outlined;
     for (GtkWidget* w = *stop; w && !opener->view.lock(); w = gtk_widget_get_parent(w)) opener->view = mirror_.viewFor(w);
-    // A list draws its rows anew in other cells: a row's cell may stand for another row once back.
-    if (inARow(opener->view.lock())) return;
+    const auto view = opener->view.lock();
+    if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view)) {
+        // A list draws its rows anew in other cells: the row is found again by its place.
+        auto* table = dynamic_cast<TableView*>(cell->superview());
+        opener->row = table ? table->indexPathForCell(*cell) : std::nullopt;
+        if (!opener->row) return;
+        opener->table = table->weak_from_this();
+    } else if (inARow(view)) {
+        return;  // a control of a row, whose cell may stand for another row once back
+    }
+    opener->field = GTK_IS_ENTRY(*stop);
     activated_ = std::move(opener);
     activated_->barItem = g_object_get_data(G_OBJECT(*stop), kBarItemKey);
-    activated_->screen = shownScreen();
+    activated_->screen = screenShown(mirror_);
 }
 
 void CoverFocus::afterPaint() {
@@ -155,16 +193,10 @@ void CoverFocus::follow() {
     giveBack(stops);
 }
 
-// The screen a person sees on top: the top screen of a navigation.
-std::shared_ptr<ViewController> CoverFocus::shownScreen() const {
-    auto top = mirror_.window().topPresentedViewController();
-    auto* nav = dynamic_cast<NavigationController*>(top.get());
-    return nav && nav->topViewController() ? nav->topViewController() : top;
-}
-
-// The control Return or Space was pressed on is no longer reached: when something covers it, it
-// is the opener of that cover. (A screen underneath may have its controls drawn anew when it shows
-// again: the opener is found again then by its view or bar item.)
+// The control Return or Space was pressed on (or clicked) is no longer reached: when something
+// covers it, it is the opener of that cover. (A screen underneath may have its controls drawn anew
+// when it shows again: the opener is found again then by its view, bar item or row.) Only what the
+// keyboard opened takes the focus at once.
 void CoverFocus::noteCover(const std::vector<GtkWidget*>& stops) {
     if (!activated_) return;
     GtkWidget* control = held(activated_->control);
@@ -172,22 +204,33 @@ void CoverFocus::noteCover(const std::vector<GtkWidget*>& stops) {
     if (isStopOf(stops, control)) return;  // still reached: nothing covers it (yet)
     GtkWidget* panel = nullptr;
     bool covered = false;
-    if (activated_->screen.lock() == shownScreen()) {
+    if (activated_->screen.lock() == screenShown(mirror_)) {
         // Its own screen is still on top: a panel of that screen lies over it, or it went.
         panel = control ? coverOver(control) : nullptr;
         covered = panel != nullptr;
     } else if (stillUnder(activated_->screen.lock())) {
-        auto top = mirror_.window().topPresentedViewController();
         covered = true;
-        if (top && presentedAsPanel(*top)) panel = focus_.topLayer();
+        panel = screenEntered();
     }
     if (!covered) {
         activated_.reset();
         return;
     }
+    const bool entered = activated_->outlined;
     if (openers_.size() == kMostOpeners) openers_.erase(openers_.begin());
     openers_.push_back(std::move(activated_));
-    g_weak_ref_set(&panel_, panel);
+    g_weak_ref_set(&panel_, entered ? panel : nullptr);
+}
+
+// The screen just opened over the opener's when its first control is to take the focus (see the
+// header); null when it leaves the focus for the first Tab.
+GtkWidget* CoverFocus::screenEntered() const {
+    auto top = mirror_.window().topPresentedViewController();
+    if (!top) return nullptr;
+    if (top->presentingViewController()) return focus_.topLayer();
+    auto* nav = dynamic_cast<NavigationController*>(top.get());
+    if (activated_->field || (nav && !nav->isBackButtonShown())) return focus_.topLayer();
+    return nullptr;
 }
 
 // Whether `screen` still lies under what is shown now (it opened it rather than went away).
@@ -254,15 +297,21 @@ void CoverFocus::giveBack(const std::vector<GtkWidget*>& stops) {
         GtkWidget* stop = stopNow(*openers_[i], stops);
         if (!stop) continue;
         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
-        if (!onAStop(stops, focus) || !focus_.placedByPerson(focus)) focus_.giveBack(stop);
+        if (!onAStop(stops, focus) || !focus_.placedByPerson(focus)) focus_.giveBack(stop, openers_[i]->outlined);
         openers_.erase(openers_.begin() + long(i), openers_.end());
         return;
     }
 }
 
-// The stop standing for `opener` now: the same widget, else its bar item's or its view's, when Tab
-// reaches it.
+// The stop standing for `opener` now: the same widget, else its bar item's, its row's or its
+// view's, when Tab reaches it.
 GtkWidget* CoverFocus::stopNow(const Opener& opener, const std::vector<GtkWidget*>& stops) const {
+    if (opener.row) {
+        auto table = std::dynamic_pointer_cast<TableView>(opener.table.lock());
+        auto cell = table ? table->cellForRowAt(*opener.row) : nullptr;
+        GtkWidget* drawn = cell ? mirror_.widgetFor(*cell) : nullptr;
+        return isStopOf(stops, drawn) ? drawn : nullptr;
+    }
     GtkWidget* control = held(const_cast<GWeakRef&>(opener.control));
     const bool same = isStopOf(stops, control);
     if (control) g_object_unref(control);

@@ -3,11 +3,15 @@
 // What the keyboard focus does when something covers the control that opened it: a screen pushed
 // or presented over it, or a panel laid over it on its own screen (an options card, a popover, a
 // sheet). A control opened with the keyboard (Return or Space on it, outlined) is remembered as the
-// opener of what covers it. A panel takes the focus at once, on its first control in reading
-// order, outlined; a screen leaves it for the first Tab, as any screen does. When the cover goes
-// and the opener can be reached again, the opener takes the focus back, unless the person put it
-// on a control meanwhile. A control drawn anew meanwhile (a bar drawn again, a row) is found again
-// by its view or bar item. Dialogs keep their own way of giving the focus back (KeyboardFocus).
+// opener of what covers it. A panel takes the focus at once, on its first control in reading order,
+// outlined, and so does a screen presented over another (a viewer such as the picture zoom), one
+// pushed with a close control in place of the back button (the panorama), and what Return in a
+// text field opens (a search's results). A screen pushed with a back button leaves the focus for
+// the first Tab, as any newly shown screen does. When the cover goes and the opener can be reached
+// again, the opener takes the focus back, outlined as it was, unless the person put it on a
+// control meanwhile. A control drawn anew meanwhile (a bar drawn again, a row) is found again by
+// its view, its bar item or its row; in a page, the page gives the focus back to its own control
+// (PageFocus). Dialogs keep their own way of giving the focus back (KeyboardFocus).
 //
 // The checks run once the window has been drawn after a change of the view tree, so that what is
 // covered is judged by where GTK has placed it.
@@ -27,6 +31,9 @@ namespace tq::desktop {
 class Mirror;
 class Presenters;
 
+// The screen a person sees on top: the top screen of a navigation, else the screen presented last.
+std::shared_ptr<ViewController> screenShown(Mirror& mirror);
+
 class CoverFocus {
 public:
     struct Focus {
@@ -36,8 +43,8 @@ public:
         std::function<GtkWidget*()> topLayer;
         // The focus goes to a control of a panel just opened with the keyboard, outlined.
         std::function<void(GtkWidget* stop)> enter;
-        // The focus goes back to the opener, keeping the outline as it is.
-        std::function<void(GtkWidget* stop)> giveBack;
+        // The focus goes back to the opener, outlined when it was opened from the keyboard.
+        std::function<void(GtkWidget* stop, bool outlined)> giveBack;
         // Whether the person put the focus where it is (by Tab or a click), not GTK by itself.
         std::function<bool(GtkWidget* focus)> placedByPerson;
     };
@@ -54,16 +61,17 @@ private:
     struct Opener;
 
     void noteInput(GdkEvent* event);
+    void noteOpener(GtkWidget* widget, bool outlined);
     bool waiting();
     void afterPaint();
     void follow();
     void noteCover(const std::vector<GtkWidget*>& stops);
     bool stillUnder(const std::shared_ptr<ViewController>& screen) const;
     GtkWidget* coverOver(GtkWidget* control) const;
+    GtkWidget* screenEntered() const;
     void enterPanel(const std::vector<GtkWidget*>& stops);
     void giveBack(const std::vector<GtkWidget*>& stops);
     GtkWidget* stopNow(const Opener& opener, const std::vector<GtkWidget*>& stops) const;
-    std::shared_ptr<ViewController> shownScreen() const;
 
     GtkWindow* window_;
     Mirror& mirror_;

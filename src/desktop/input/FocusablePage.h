@@ -9,7 +9,9 @@ namespace tq::desktop {
 // controls (see PageFocus.h).
 class FocusablePage {
 public:
-    enum class Step { first, last, next, previous };
+    // `back`: to the control that held the page's focus last (or, gone from sight, the one that
+    // owns it), as when the page shows again under a screen that covered it.
+    enum class Step { first, last, next, previous, back };
     virtual ~FocusablePage() = default;
     // Moves the page's focus: to its first or last control, or to the control after or before the
     // one that holds it. `done(true)` when a control of the page holds the focus then, `done(false)`

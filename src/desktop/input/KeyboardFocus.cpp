@@ -162,7 +162,8 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
     covers_ = std::make_unique<CoverFocus>(
         window_, mirror_, presenters_,
         CoverFocus::Focus{[this] { return chain(); }, [this] { return topLayer(); },
-                          [this](GtkWidget* stop) { focusStop(stop, true); }, [this](GtkWidget* stop) { giveFocusBack(stop); },
+                          [this](GtkWidget* stop) { focusStop(stop, true); },
+                          [this](GtkWidget* stop, bool outlined) { giveFocusBack(stop, outlined); },
                           [this](GtkWidget* focus) { return placedByPerson(focus); }});
     rows_ = std::make_unique<RowFocus>(mirror_);
 }
@@ -278,6 +279,8 @@ void KeyboardFocus::move(bool forward) {
     }
     // A page's own controls come before what follows the page.
     if (at >= 0 && pages_->isPage(stops[std::size_t(at)])) {
+        movedByKeyboard_ = true;
+        gtk_window_set_focus_visible(window_, TRUE);
         pages_->step(stops[std::size_t(at)], forward);
         return;
     }
@@ -374,6 +377,7 @@ GtkWidget* KeyboardFocus::rowInSight(TableView& table, IndexPath at, bool forwar
 }
 
 void KeyboardFocus::sync() {
+    noteScreenShown();
     covers_->sync();
     pages_->sync(topLayer());
     const bool dialog = presenters_.dialog() != nullptr;
@@ -386,6 +390,22 @@ void KeyboardFocus::sync() {
     if (contains(topLayer(), focus)) return;
     // The screen that held the focus is underneath now (or gone): its controls take no keys.
     gtk_window_set_focus(window_, nullptr);
+}
+
+// A screen newly shown on top (pushed, presented, or shown again by a back) starts with no
+// outline and no focus of GTK's placing: the first Tab goes to its first control. What opened a
+// panel, or the control a back comes to, takes the focus then (CoverFocus).
+void KeyboardFocus::noteScreenShown() {
+    if (presenters_.dialog()) return;  // a dialog gives the focus back by itself
+    auto shown = screenShown(mirror_);
+    if (shown == shown_.lock()) return;
+    const bool first = shown_.expired() && !hadScreen_;
+    shown_ = shown;
+    hadScreen_ = hadScreen_ || shown;
+    if (first) return;
+    hideOutline();
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
+    if (focus && contains(mirror_.rootWidget(), focus) && !fieldOf(focus)) gtk_window_set_focus(window_, nullptr);
 }
 
 // A field that became first responder while it could not take the focus (its view was still
@@ -475,11 +495,17 @@ bool KeyboardFocus::findRowAgain() {
     return true;
 }
 
-// The focus goes back to `stop` (what a dialog or a cover was opened from), in sight; the outline
-// stays as the person left it.
-void KeyboardFocus::giveFocusBack(GtkWidget* stop) {
-    gtk_widget_grab_focus(stop);
+// The focus goes back to `stop` (what a dialog or a cover was opened from), in sight, with its
+// outline when the person reached it with the keyboard. A page gives it back to its own control.
+void KeyboardFocus::giveFocusBack(GtkWidget* stop, bool outlined) {
+    if (pages_->isPage(stop) && outlined) {
+        pages_->back(stop);
+    } else {
+        gtk_widget_grab_focus(stop);
+    }
     g_weak_ref_set(&placed_, stop);
+    movedByKeyboard_ = outlined;
+    gtk_window_set_focus_visible(window_, outlined);
     bringIntoSight(stop);
 }
 

@@ -33,6 +33,7 @@
 namespace tq {
 class TextField;
 class View;
+class ViewController;
 }  // namespace tq
 
 namespace tq::desktop {
@@ -101,7 +102,8 @@ private:
     void focusFirstResponder();
     void focusChanged();
     void focusVisibleChanged();
-    void giveFocusBack(GtkWidget* stop);
+    void giveFocusBack(GtkWidget* stop, bool outlined);
+    void noteScreenShown();
     bool findRowAgain();
     bool jumpToListEnd(bool last);
 
@@ -125,6 +127,9 @@ private:
     GWeakRef beforeDialog_;
     GWeakRef ringed_;  // the focus whose ring is drawn
     Kept kept_;
+    // The screen shown on top at the last flush.
+    std::weak_ptr<ViewController> shown_;
+    bool hadScreen_ = false;
     std::unique_ptr<PageFocus> pages_;
     std::unique_ptr<CoverFocus> covers_;
     std::unique_ptr<RowFocus> rows_;

@@ -271,7 +271,7 @@ void KeyboardFocus::returnFromDialog() {
     if (!before) return;
     GtkWidget* widget = GTK_WIDGET(before);
     const auto stops = chain();
-    if (GtkWidget* stop = stopHolding(stops, widget)) giveFocusBack(stop);
+    if (GtkWidget* stop = stopHolding(stops, widget)) giveFocusBack(stop, movedByKeyboard_);
     g_object_unref(before);
 }
 

@@ -83,11 +83,13 @@ bool PageFocus::defer(bool forward) {
     return true;
 }
 
-void PageFocus::enter(GtkWidget* stop, bool forward) { ask(stop, forward, true); }
+void PageFocus::enter(GtkWidget* stop, bool forward) { ask(stop, stepFor(forward, true), forward, true); }
 
-void PageFocus::step(GtkWidget* stop, bool forward) { ask(stop, forward, false); }
+void PageFocus::step(GtkWidget* stop, bool forward) { ask(stop, stepFor(forward, false), forward, false); }
 
-void PageFocus::ask(GtkWidget* stop, bool forward, bool entering) {
+void PageFocus::back(GtkWidget* stop) { ask(stop, FocusablePage::Step::back, true, true); }
+
+void PageFocus::ask(GtkWidget* stop, FocusablePage::Step step, bool forward, bool entering) {
     FocusablePage* page = pageOf(stop);
     GtkWidget* shown = page ? viewWidgetState(stop).content : nullptr;
     if (!shown) {
@@ -107,7 +109,7 @@ void PageFocus::ask(GtkWidget* stop, bool forward, bool entering) {
         return G_SOURCE_REMOVE;
     }, this);
     std::weak_ptr<PageFocus*> cell = self_;
-    page->movePageFocus(stepFor(forward, entering), [cell, request](bool inside) {
+    page->movePageFocus(step, [cell, request](bool inside) {
         auto alive = cell.lock();
         if (alive && *alive) (*alive)->answered(request, inside);
     });

@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/input/FocusablePage.h"
+
 namespace tq::desktop {
 
 class Mirror;
@@ -47,14 +49,17 @@ public:
     void enter(GtkWidget* stop, bool forward);
     // Tab (`forward`) or Shift+Tab while the page of `stop` holds the focus.
     void step(GtkWidget* stop, bool forward);
+    // The focus comes back to the page of `stop` after a screen or panel covered it: to the page's
+    // control that held it last (see FocusablePage::Step::back), else to the page itself.
+    void back(GtkWidget* stop);
     // An answer awaited from a page that is no longer in `layer` (what a person reaches) is dropped,
     // with the Tabs that waited for it.
     void sync(GtkWidget* layer);
 
 private:
     struct Pending;
-    class FocusablePage* pageOf(GtkWidget* stop) const;
-    void ask(GtkWidget* stop, bool forward, bool entering);
+    FocusablePage* pageOf(GtkWidget* stop) const;
+    void ask(GtkWidget* stop, FocusablePage::Step step, bool forward, bool entering);
     void answered(unsigned request, bool inside);
     void showPageFocus(GtkWidget* page);
     void focusChanged();

@@ -1,4 +1,5 @@
 // The navigation bar (the top screen's title, the back button and bar button items) and toolbars.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ namespace tq::desktop {
 namespace {
 
 constexpr int kBarHeight = 44;
+constexpr int kTitleRoom = 8;
 
 const char* iconOf(SystemBarItem item) {
     switch (item) {
@@ -78,6 +80,60 @@ GtkWidget* itemWidget(const std::shared_ptr<BarButtonItem>& item, Images& images
 }
 
 
+// The back button's title as a bar shows it: the previous screen's title, or, where the bar has no
+// room for it beside the screen's title, the platform's "Back", or else the arrow alone. The three
+// are laid out as one: as wide as the whole title when there is room, as narrow as the arrow at
+// least, showing the longest that fits.
+void measureBackTitle(GtkWidget* holder, GtkOrientation orientation, int, int* minimum, int* natural, int* minimumBaseline,
+                      int* naturalBaseline) {
+    *minimum = *natural = 0;
+    *minimumBaseline = *naturalBaseline = -1;
+    for (GtkWidget* child = gtk_widget_get_first_child(holder); child; child = gtk_widget_get_next_sibling(child)) {
+        int childNatural = 0;
+        gtk_widget_measure(child, orientation, -1, nullptr, &childNatural, nullptr, nullptr);
+        if (orientation == GTK_ORIENTATION_VERTICAL) {
+            *minimum = std::max(*minimum, childNatural);
+            *natural = std::max(*natural, childNatural);
+        } else {
+            if (child == gtk_widget_get_first_child(holder)) *natural = childNatural;
+            *minimum = childNatural;  // the last, shortest
+        }
+    }
+}
+
+void allocateBackTitle(GtkWidget* holder, int width, int height, int baseline) {
+    GtkWidget* shown = gtk_widget_get_last_child(holder);
+    for (GtkWidget* child = gtk_widget_get_first_child(holder); child; child = gtk_widget_get_next_sibling(child)) {
+        int childNatural = 0;
+        gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &childNatural, nullptr, nullptr);
+        if (childNatural <= width) {
+            shown = child;
+            break;
+        }
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(holder); child; child = gtk_widget_get_next_sibling(child)) {
+        gtk_widget_set_child_visible(child, child == shown);
+    }
+    const GtkAllocation all{0, 0, width, height};
+    gtk_widget_size_allocate(shown, &all, baseline);
+}
+
+GtkWidget* backButton(const std::string& title) {
+    GtkWidget* holder = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    const std::string full = "\u2039 " + title;
+    for (const std::string& text : {full, "\u2039 " + systemText(SystemText::back), std::string("\u2039")}) {
+        GtkWidget* label = gtk_label_new(text.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_box_append(GTK_BOX(holder), label);
+    }
+    gtk_widget_set_layout_manager(holder, gtk_custom_layout_new(nullptr, measureBackTitle, allocateBackTitle));
+    GtkWidget* button = gtk_button_new();
+    gtk_button_set_child(GTK_BUTTON(button), holder);
+    // Read as its whole title, however short it is drawn.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, full.c_str(), -1);
+    return button;
+}
+
 }  // namespace
 
 void fillBarItems(GtkWidget* box, const std::vector<std::shared_ptr<BarButtonItem>>& items, Images& images) {
@@ -108,6 +164,9 @@ public:
         parts->end = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
         parts->title = gtk_label_new("");
         gtk_label_set_ellipsize(GTK_LABEL(parts->title), PANGO_ELLIPSIZE_END);
+        // Room between the title and the back button's title, and its focus outline.
+        gtk_widget_set_margin_start(parts->title, kTitleRoom);
+        gtk_widget_set_margin_end(parts->title, kTitleRoom);
         gtk_widget_add_css_class(parts->title, "tq-navigation-title");
         gtk_center_box_set_start_widget(GTK_CENTER_BOX(parts->bar), parts->start);
         gtk_center_box_set_center_widget(GTK_CENTER_BOX(parts->bar), parts->title);
@@ -143,8 +202,7 @@ public:
         }
         const bool back = nav->isBackButtonShown();
         if (back) {
-            const std::string backTitle = nav->backButtonTitle();
-            GtkWidget* button = gtk_button_new_with_label(("\u2039 " + backTitle).c_str());
+            GtkWidget* button = backButton(nav->backButtonTitle());
             gtk_widget_add_css_class(button, "tq-bar-button");
             gtk_widget_set_name(button, "back");
             setAccessibleName(button, backTitle.empty() ? systemText(SystemText::back) : backTitle);

@@ -112,16 +112,29 @@ std::optional<std::pair<double, double>> PanoramaView::sample(double x, double y
 
 std::vector<std::uint8_t> PanoramaView::render(int width, int height) const {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 3, 0);
+    const int columns = pixels_.info.width, rows = pixels_.info.height;
+    // Columns go on round the panorama; rows stop at its top and bottom.
+    auto pixel = [&](int column, int row) {
+        column %= columns;
+        if (column < 0) column += columns;
+        row = std::clamp(row, 0, rows - 1);
+        return pixels_.rgb.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(row) * columns + column) * 3);
+    };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             auto at = sample(x + 0.5, y + 0.5, width, height);
             if (!at) continue;
-            auto column = std::min(static_cast<int>(at->first), pixels_.info.width - 1);
-            auto row = std::min(static_cast<int>(at->second), pixels_.info.height - 1);
-            auto from = (static_cast<std::size_t>(row) * pixels_.info.width + column) * 3;
-            auto to = (static_cast<std::size_t>(y) * width + x) * 3;
-            std::copy_n(pixels_.rgb.begin() + static_cast<std::ptrdiff_t>(from), 3,
-                        out.begin() + static_cast<std::ptrdiff_t>(to));
+            // Blended from the four pixels round the point seen, weighed by how near each lies.
+            const double u = at->first - 0.5, v = at->second - 0.5;
+            const int left = static_cast<int>(std::floor(u)), top = static_cast<int>(std::floor(v));
+            const double across = u - left, down = v - top;
+            auto a = pixel(left, top), b = pixel(left + 1, top), c = pixel(left, top + 1), d = pixel(left + 1, top + 1);
+            auto to = out.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * width + x) * 3);
+            for (int channel = 0; channel < 3; ++channel) {
+                const double upper = a[channel] + (b[channel] - a[channel]) * across;
+                const double lower = c[channel] + (d[channel] - c[channel]) * across;
+                to[channel] = static_cast<std::uint8_t>(std::lround(upper + (lower - upper) * down));
+            }
         }
     }
     return out;

@@ -54,8 +54,9 @@ public:
     // The picture's pixel (column, row) seen through the view's point (x, y), or nothing where the
     // line of sight misses the picture (above or below a cylinder), or without a picture.
     std::optional<std::pair<double, double>> pictureCoordinates(double x, double y) const;
-    // What the view shows as `width` × `height` samples of three bytes (red, green, blue), the
-    // nearest picture pixel each; black where the picture does not reach.
+    // What the view shows as `width` × `height` samples of three bytes (red, green, blue), each
+    // blended from the picture pixels round the point seen, so that a magnified picture's edges stay
+    // smooth; black where the picture does not reach.
     std::vector<std::uint8_t> render(int width, int height) const;
 
     // How far the view may look up or down.

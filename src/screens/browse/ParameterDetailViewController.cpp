@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "platform/foundation/Environment.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/UiApplication.h"
@@ -76,7 +77,16 @@ void ParameterDetailViewController::decidePolicyForNavigationAction(WebView&, co
     }
     auto scheme = urlScheme(*address);
     if (scheme == "http" || scheme == "https") {
-        UiApplication::shared().open(*address);
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        UiApplication::shared().open(*address, [weak](bool opened) {
+            auto self = weak.lock();
+            if (opened || !self) return;
+            // Nothing on the device shows web pages: the visitor is told, not left with a dead tap.
+            auto& app = AppDelegate::shared();
+            auto alert = std::make_shared<AlertController>(app.text("Notice"), app.text("LinkUnavailable"));
+            alert->addAction({"OK", AlertActionStyle::cancel, {}});
+            self->present(alert, true);
+        });
         decisionHandler(NavigationActionPolicy::cancel);
         return;
     }

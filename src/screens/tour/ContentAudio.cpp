@@ -241,7 +241,10 @@ void ContentController::sliderAudioChanged(const Slider& slider) {
     if (players.audioStillRunning) {
         player->play();
         startAudioTimer();
+        return;
     }
+    // Paused, no clock runs: the times follow the thumb at once.
+    updateTime();
 }
 
 void ContentController::updateTime() {

@@ -167,8 +167,22 @@ TEST_F(PageKeyboardTest, TheWebMapsPinsAndCalloutAreReachedAndOpenedFromTheKeybo
     pressInPage(web, "Tab", "pin 1");
     pressInPage(web, "Tab", "button Voir le contenu");
     ASSERT_TRUE(pressKeys(window(), {"Return"}));
-    EXPECT_TRUE(app.waitFor([&] { return std::dynamic_pointer_cast<ContentController>(nav->topViewController()) != nullptr; }))
+    ASSERT_TRUE(app.waitFor([&] { return std::dynamic_pointer_cast<ContentController>(nav->topViewController()) != nullptr; }))
         << "Return on the callout's button did not open the point's contents";
+
+    // Back from the contents, the callout's button has the focus again, outlined, and Tab goes on
+    // through the pins as before.
+    app.env.advance(1.0);
+    app.settle();
+    ASSERT_TRUE(pressKeys(window(), {"Escape"}));
+    ASSERT_TRUE(app.waitFor([&] { return nav->topViewController() == map; })) << "Escape did not go back to the map";
+    app.env.advance(1.0);
+    app.settle();
+    EXPECT_TRUE(app.waitFor([&] { return focusIn(app.widgetOf(web)); })) << "the page does not hold the focus once back";
+    EXPECT_EQ(ask(web, kFocusedInPage, "button Voir le contenu"), "button Voir le contenu");
+    app.screenshot("page-keys-map-back-tablet");
+    pressInPage(web, "Tab", "pin 2");
+    pressInPage(web, "shift+Tab", "button Voir le contenu");
 }
 
 // The world map of the search screen on the tablet: Tab reaches the map, then the zoom buttons drawn
@@ -219,8 +233,23 @@ TEST_F(PageKeyboardTest, TheWorldMapsMarkerAndPopupLinkAreReachedAndOpenedFromTh
     for (const char* back : {"img Annecy", "a ×", "link Vieux-Québec›"}) pressInPage(web, "shift+Tab", back);
     app.screenshot("page-keys-worldmap-link-tablet");
     ASSERT_TRUE(pressKeys(window(), {"Return"}));
-    EXPECT_TRUE(app.waitFor([&] { return std::dynamic_pointer_cast<TourDetailController>(nav->topViewController()) != nullptr; }))
+    ASSERT_TRUE(app.waitFor([&] { return std::dynamic_pointer_cast<TourDetailController>(nav->topViewController()) != nullptr; }))
         << "Return on the popup's link did not open the tour";
+
+    // Back from the tour, the link that opened it has the focus again, outlined, and Tab goes on
+    // through the markers as before.
+    app.env.advance(1.0);
+    app.settle();
+    ASSERT_TRUE(pressKeys(window(), {"Escape"}));
+    ASSERT_TRUE(app.waitFor([&] { return nav->topViewController() == search; })) << "Escape did not go back to the search";
+    app.env.advance(1.0);
+    app.settle();
+    EXPECT_TRUE(app.waitFor([&] { return focusIn(app.widgetOf(web)); })) << "the page does not hold the focus once back";
+    const std::string back = ask(web, kFocusedInPage, "link Vieux-Québec›");
+    EXPECT_EQ(back, "link Vieux-Québec›");
+    app.screenshot("page-keys-worldmap-back-tablet");
+    pressInPage(web, "Tab", "a ×");
+    pressInPage(web, "Tab", "img Annecy");
 }
 
 // An information page's links: Tab from the back button reaches the first link, then the next;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "platform/services/SystemURLOpener.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Storyboard.h"
@@ -79,6 +81,33 @@ TEST_F(InformationPageTest, WebLinksOpenOutsideAndOtherLinksLoadInThePage) {
             EXPECT_NE(navigation->phase, Phase::cancelled);
             EXPECT_EQ(UiApplication::shared().openedAddresses().size(), opened);
         }
+    }
+}
+
+// A web link that nothing on the device opens is told to the visitor in the interface language;
+// one that opens shows nothing more, and the page stays.
+TEST_F(InformationPageTest, AWebLinkNothingOpensIsToldInANotice) {
+    auto& app = env->shared<AppDelegate>();
+    app.lang = app.tempLang = kSpanish;
+    app.loadLanguageDictionary();
+    auto page = openPage(R"(<p><a href="https://www.trelvoquest.com/contact">contact</a></p>)", "Contacto");
+    ASSERT_TRUE(page);
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "a browser takes it" : "nothing takes it");
+        env->shared<SystemURLOpener>().setHandOff([opens](const std::string&) { return opens; });
+        page->webView->driver().tapLink("https://www.trelvoquest.com/contact");
+        env.settle();
+        auto alert = std::dynamic_pointer_cast<AlertController>(page->presentedViewController());
+        EXPECT_EQ(nav->topViewController(), page);
+        if (opens) {
+            EXPECT_FALSE(alert);
+            continue;
+        }
+        ASSERT_TRUE(alert) << "nothing tells the visitor";
+        EXPECT_EQ(alert->alertTitle(), app.text("Notice"));
+        EXPECT_EQ(alert->message(), "Ninguna aplicación de este dispositivo puede abrir este enlace.");
+        ASSERT_EQ(alert->actions().size(), 1u);
+        EXPECT_EQ(alert->actions()[0].title, "OK");
     }
 }
 

@@ -99,6 +99,35 @@ TEST_F(ContentAudioTest, EitherSliderSeeksFromItsOwnValue) {
     EXPECT_NEAR(player()->currentTime(), 120, 0.01);
 }
 
+// Paused, the times follow the thumb wherever it is moved to, on both sliders' labels, and the
+// track stays paused there.
+TEST_F(ContentAudioTest, APausedTracksTimesFollowTheThumb) {
+    serveAudio(kTrackA, 185);
+    auto screen = openAndLoad({track("14", kTrackA)});
+    tapAndWait(screen->btnPlayAudio);
+    env.advance(5.1);
+    tapAndWait(screen->btnPlayAudio);
+    ASSERT_FALSE(player()->isPlaying());
+    ASSERT_EQ(screen->lblTimePlayed->text(), "0:05");
+    for (const auto& slider : {screen->sliderAudio, screen->sliderAudioLand}) {
+        if (slider == screen->sliderAudioLand) test::rotate(DeviceOrientation::landscapeLeft);
+        for (float to : {120.0f, 0.5f}) {
+            SCOPED_TRACE(slider->identifier() + " to " + std::to_string(to));
+            ASSERT_TRUE(slider->moveTo(to));
+            const int whole = int(to);
+            const std::string played = playedTimeText(whole);
+            const std::string remaining = remainingTimeText(185 - whole);
+            EXPECT_EQ(screen->lblTimePlayed->text(), played);
+            EXPECT_EQ(screen->lblAudioTimePlayedLand->text(), played);
+            EXPECT_EQ(screen->lblTimeRemaining->text(), remaining);
+            EXPECT_EQ(screen->lblAudioTimeRemainingLand->text(), remaining);
+            EXPECT_FLOAT_EQ(screen->sliderAudio->value(), to);
+            EXPECT_FLOAT_EQ(screen->sliderAudioLand->value(), to);
+            EXPECT_FALSE(player()->isPlaying());
+        }
+    }
+}
+
 TEST_F(ContentAudioTest, PlayBeforeTheTrackArrivesStartsItOnceItIs) {
     serveAudio(kTrackA, 20, "audio");
     auto screen = open({track("14", kTrackA)});

@@ -123,6 +123,38 @@ TEST_F(PanoramaViewTest, RenderShowsThePixelsTheViewLooksAt) {
     EXPECT_LT(pixels[3 * 3], pixels[centre]) << "to the left lie smaller columns";
 }
 
+// A slanted edge of the picture, seen magnified ten times, is drawn smooth: soft across each line,
+// and moving along it a little from one line to the next rather than in steps of a picture pixel.
+TEST_F(PanoramaViewTest, AMagnifiedSlantedEdgeIsDrawnSmooth) {
+    Image slanted = Image::named("slanted");
+    slanted.bytes = std::make_shared<const std::string>(test::pngBytes(360, 180, [](int column, int row) {
+        const std::uint8_t v = column - 0.7 * row > 100 ? 255 : 0;
+        return test::Rgb{v, v, v};
+    }));
+    view->setImage(slanted);
+    view->setFieldOfView(20);
+    view->deviceAttitudeChanged(163, 0);  // the edge crosses column 163 at the middle row
+    const int w = 200, h = 100;
+    const auto pixels = view->render(w, h);
+    ASSERT_EQ(pixels.size(), std::size_t(w) * h * 3);
+    int previous = -1;
+    for (int y = 10; y < h - 10; ++y) {
+        SCOPED_TRACE("line " + std::to_string(y));
+        int edge = -1, soft = 0;
+        for (int x = 0; x < w; ++x) {
+            const int v = pixels[(std::size_t(y) * w + x) * 3];
+            if (edge < 0 && v > 127) edge = x;
+            soft += v > 30 && v < 225;
+        }
+        ASSERT_GT(edge, 0) << "the edge is not in sight";
+        EXPECT_GE(soft, 2) << "the edge is drawn hard";
+        if (previous >= 0) {
+            EXPECT_LE(std::abs(edge - previous), 2) << "the edge moves in a step from the line above";
+        }
+        previous = edge;
+    }
+}
+
 TEST_F(PanoramaViewTest, BytesThatAreNoPictureLeaveTheViewBlank) {
     Image broken = Image::named("broken");
     broken.bytes = std::make_shared<const std::string>("not a picture");

@@ -497,10 +497,11 @@ void WebKitWebViewBackend::evaluateScript(std::size_t index, const std::string& 
 // ---- The keyboard
 
 void WebKitWebViewBackend::movePageFocus(Step step, std::function<void(bool inside)> done) {
-    const char* call = step == Step::first  ? "tqPageFocus.move('first')"
-                       : step == Step::last ? "tqPageFocus.move('last')"
-                       : step == Step::next ? "tqPageFocus.move('next')"
-                                            : "tqPageFocus.move('previous')";
+    const char* call = step == Step::first      ? "tqPageFocus.move('first')"
+                       : step == Step::last     ? "tqPageFocus.move('last')"
+                       : step == Step::next     ? "tqPageFocus.move('next')"
+                       : step == Step::previous ? "tqPageFocus.move('previous')"
+                                                : "tqPageFocus.move('back')";
     // A page still loading, or gone with its web process, has no script to answer: no control.
     evaluate(call, kKeyboardWorld, [done = std::move(done)](JSCValue* value, const GError* error) {
         done(!error && scriptValueOf(value) == ScriptValue(std::string("inside")));

@@ -6,7 +6,10 @@
  * elements given a tab index (map pins), shown and on top at their centre, or in a part of the
  * document the page scrolls to; in the page's order (positive tab indexes first, then the
  * document's order), except that what an element owns (aria-owns: a pin and its open callout)
- * comes right after it. Return or Space on a focused control does what a click on it does.
+ * comes right after it. Return or Space on a focused control does what a click on it does. When the
+ * page shows again after a screen covered it, tqPageFocus.move('back') gives the focus back to the
+ * control that held it last: the same element, or one drawn anew in its place (the same kind and
+ * name), or else the control that owns it (a callout's pin).
  */
 (function () {
   'use strict';
@@ -112,6 +115,36 @@
       .sort(function (a, b) { return (a.compareDocumentPosition(b) & side) ? -1 : 1; })[0];
   }
 
+  // The control that held the focus last, and what finds it again once drawn anew.
+  var last = null;
+  var lastKey = '';
+
+  function keyOf(element) {
+    var name = element.getAttribute('aria-label') || element.title || element.textContent.trim();
+    return element.tagName + ' ' + name;
+  }
+
+  document.addEventListener('focusin', function (event) {
+    if (event.target instanceof Element && event.target !== document.body) {
+      last = event.target;
+      lastKey = keyOf(last);
+    }
+  }, true);
+
+  // The control to give the focus back to among `order`, if any is left.
+  function lastControl(order) {
+    if (last && order.indexOf(last) >= 0) {
+      return last;
+    }
+    var same = order.filter(function (control) { return keyOf(control) === lastKey; });
+    if (lastKey && same.length === 1) {
+      return same[0];
+    }
+    return order.filter(function (control) {
+      return last && control.hasAttribute('aria-owns') && ownedBy(control, [last]).length > 0;
+    })[0];
+  }
+
   function bringIntoSight(element) {
     var point = centre(element);
     if (point.x < 0 || point.y < 0 || point.x >= window.innerWidth || point.y >= window.innerHeight) {
@@ -119,13 +152,23 @@
     }
   }
 
-  // step: 'first', 'last', 'next' or 'previous'. Answers 'inside' when a control of the page holds
-  // the focus now, 'outside' when none does: the page has none, or the step ran past its end.
+  // step: 'first', 'last', 'next', 'previous' or 'back'. Answers 'inside' when a control of the page
+  // holds the focus now, 'outside' when none does: the page has none, the step ran past its end, or
+  // nothing is left to go back to.
   function move(step) {
     var order = controls();
     var active = document.activeElement;
     var forward = step === 'first' || step === 'next';
     var at;
+    if (step === 'back') {
+      var back = lastControl(order);
+      if (!back) {
+        return 'outside';
+      }
+      back.focus({ preventScroll: true });
+      bringIntoSight(back);
+      return document.activeElement === back ? 'inside' : 'outside';
+    }
     if (step === 'first') {
       at = 0;
     } else if (step === 'last') {
