@@ -253,7 +253,7 @@
       if (oldShadow) { return oldShadow; }
       if (pinShadow === null) {
         pinShadow = document.createElement('img');
-        pinShadow.className = 'tq-shadow';
+        pinShadow.className = 'leaflet-marker-shadow tq-shadow';
         pinShadow.src = 'marker-shadow.png';
         pinShadow.alt = '';
       }
