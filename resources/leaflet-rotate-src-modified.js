@@ -227,25 +227,37 @@
     });
   }
 
-  // A pin: its shadow, its upright picture and the point's number in the tour (1 for the first
-  // point). A large tour has hundreds of pins: each is a copy of parts made once, rather than the
-  // same markup parsed again for every pin.
+  // A pin: its upright picture and the point's number in the tour (1 for the first point), with
+  // its shadow in the map's shadow layer, under every pin, as Leaflet lays a marker's shadow. A
+  // large tour has hundreds of pins: each is a copy of parts made once, rather than the same markup
+  // parsed again for every pin.
   var pinParts = null;
+  var pinShadow = null;
   var PinIcon = L.DivIcon.extend({
     createIcon: function (oldIcon) {
       var div = L.DivIcon.prototype.createIcon.call(this, oldIcon);
       if (pinParts === null) {
         pinParts = document.createElement('div');
-        pinParts.innerHTML = '<img class="tq-shadow" src="marker-shadow.png" alt="">' +
-          '<img class="tq-upright" src="marker-icon.png" alt="" ' +
-          'style="width:25px;height:41px;transform-origin:12px 41px">' +
-          '<span class="tq-number tq-upright" style="transform-origin:12px 41px"></span>';
+        pinParts.innerHTML = '<img class="tq-upright" src="marker-icon.png" alt="">' +
+          '<span class="tq-number tq-upright"></span>';
       }
       for (var part = pinParts.firstChild; part !== null; part = part.nextSibling) {
         div.appendChild(part.cloneNode(true));
       }
       div.lastChild.textContent = String(this.options.number);
       return div;
+    },
+
+    // The same for every pin: a pin made anew (another current point) keeps the one it has.
+    createShadow: function (oldShadow) {
+      if (oldShadow) { return oldShadow; }
+      if (pinShadow === null) {
+        pinShadow = document.createElement('img');
+        pinShadow.className = 'leaflet-marker-shadow tq-shadow';
+        pinShadow.src = 'marker-shadow.png';
+        pinShadow.alt = '';
+      }
+      return pinShadow.cloneNode(false);
     }
   });
 
@@ -593,7 +605,9 @@
   var STYLES = [
     '.tq-marker { background: none; border: none; }',
     '.tq-marker img { display: block; }',
-    '.tq-marker .tq-shadow { position: absolute; left: 0; top: 0; width: 41px; height: 41px; pointer-events: none; }',
+    '.tq-pin .tq-upright { transform-origin: 12px 41px; }',
+    '.tq-pin img { width: 25px; height: 41px; }',
+    '.tq-shadow { width: 41px; height: 41px; margin: -41px 0 0 -12px; pointer-events: none; }',
     '.tq-current img { filter: hue-rotate(150deg) saturate(3); }',
     '.tq-number { position: absolute; left: 6px; top: 5px; width: 13px; height: 13px; border-radius: 7px; ' +
       'background: #fff; text-align: center; pointer-events: none; font: 700 10px/13px sans-serif; color: #1d3557; }',

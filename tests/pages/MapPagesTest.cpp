@@ -90,6 +90,15 @@ function seen() {
     current: d.current,
     currentMarked: d.markers.map(function (m) { return !!m && m.classList.contains('tq-current'); }),
     numbers: d.markers.map(function (m) { var n = m && m.querySelector('.tq-number'); return n ? n.textContent : null; }),
+    shadowsUnderPins: (function () {
+      var pins = d.markers.filter(Boolean);
+      var shadows = Array.prototype.slice.call(document.querySelectorAll('.leaflet-shadow-pane img'));
+      return shadows.length === pins.length && pins.every(function (pin, i) {
+        var a = pin.getBoundingClientRect();
+        var b = shadows[i].getBoundingClientRect();
+        return Math.abs(a.left - b.left) < 1 && Math.abs(a.top - b.top) < 1 && b.width === 41;
+      });
+    })(),
     bearing: d.bearing,
     position: d.position ? harness.reachable(d.position) : null,
     around: d.around.map(function (m) { return harness.reachable(m); })
@@ -134,6 +143,8 @@ harness.scenario(async function () {
     EXPECT_EQ(r["centred"]["current"], 2);
     EXPECT_EQ(r["centred"]["currentMarked"], json::array({false, false, true}));
     EXPECT_EQ(r["centred"]["numbers"], json::array({"1", "2", "3"})) << "the current pin keeps its number";
+    EXPECT_TRUE(r["first"]["shadowsUnderPins"]) << "each pin's shadow lies at its foot";
+    EXPECT_TRUE(r["centred"]["shadowsUnderPins"]) << "a pin made anew keeps its shadow at its foot";
     EXPECT_EQ(r["afterCentreMap"]["markers"], json::array({true, true, true}));
 }
 
