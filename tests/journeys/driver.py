@@ -13,6 +13,7 @@ step room; a step that holds returns as soon as it does, whatever the factor.
 After each step a screenshot of the window goes to the journey's folder; a journey that fails
 names its step and keeps its last screenshot and the program's console."""
 
+import glob
 import json
 import os
 import re
@@ -161,6 +162,7 @@ class Program:
         self.build = build
         self.home = home
         self.service_down = False  # set by a journey that stops the service under the program
+        self.killed = False  # ended by kill(), its helpers with it
         self.socket_path = os.path.join(tempfile.mkdtemp(prefix="tq-inspect-"), "socket")
         os.makedirs(home, exist_ok=True)
         self.console_path = os.path.join(home, "console.log")
@@ -415,10 +417,17 @@ class Program:
 
     def kill(self):
         """Ends the program at once (SIGKILL), as a crash or a killed process would."""
+        self.killed = True
         self.process.kill()
         self.process.wait()
         self.console.close()
         shutil.rmtree(os.path.dirname(self.socket_path), ignore_errors=True)
+        # Its helpers (web processes, their sandboxes' bus proxies) end after it and may still write
+        # to its console: their lines are its own, not those of a program started next on that console.
+        try:
+            _wait("the killed program's helpers to end", lambda: not _holders(self.console_path), 10)
+        except StepFailed:
+            pass  # the console is checked as it is
 
     def screenshot(self, path):
         """A window just mapped may not have painted its first frame yet: a picture of one colour is
@@ -485,6 +494,14 @@ SERVICE_DOWN_CONSOLE_LINES = [
     (r"^Web pages cannot reach [\w.-]+ at [0-9.]+:[0-9]+: Could not connect to [0-9.]+: Connection refused$",
      "a web page's request without a service"),
 ]
+# And those of a program killed on purpose (Program.kill). A web process of the killed program that
+# was joining the accessibility bus ends with it, halfway through; the bus proxy that WebKit's
+# sandbox runs for it then cannot hand its credentials on, and says so, once.
+KILLED_CONSOLE_LINES = [
+    (r"^\(xdg-dbus-proxy:[0-9]+\): WARNING \*\*: [0-9:.]+: "
+     + re.escape("Error writing credentials to socket: Error sending credentials: Error sending message: Broken pipe")
+     + "$", "a web process of the killed program ended while it joined the accessibility bus"),
+]
 FAULT_LINE = re.compile(r"critical|warning|\btls\b|certificate|cannot|error|fail|refused|unacceptable|sanitizer",
                         re.IGNORECASE)
 
@@ -497,9 +514,22 @@ def unexpected_console_lines(program):
         text = file.read()
     if "ERROR: LeakSanitizer" in text and _only_unknown_module_leaks(program.console_path):
         text = text[:text.index("ERROR: LeakSanitizer")]
-    expected = EXPECTED_CONSOLE_LINES + (SERVICE_DOWN_CONSOLE_LINES if program.service_down else [])
+    expected = (EXPECTED_CONSOLE_LINES + (SERVICE_DOWN_CONSOLE_LINES if program.service_down else [])
+                + (KILLED_CONSOLE_LINES if program.killed else []))
     return [line for line in text.splitlines()
             if FAULT_LINE.search(line) and not any(re.search(pattern, line) for pattern, _ in expected)]
+
+
+def _holders(path):
+    """Whether a process still has the file at `path` open."""
+    for fd_folder in glob.glob("/proc/[0-9]*/fd"):
+        try:
+            for fd in os.listdir(fd_folder):
+                if os.readlink(os.path.join(fd_folder, fd)) == path:
+                    return True
+        except OSError:
+            continue  # a process that ended meanwhile, or one not ours to read
+    return False
 
 
 def _only_unknown_module_leaks(console_path):
