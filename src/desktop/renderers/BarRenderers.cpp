@@ -129,8 +129,6 @@ GtkWidget* backButton(const std::string& title) {
     gtk_widget_set_layout_manager(holder, gtk_custom_layout_new(nullptr, measureBackTitle, allocateBackTitle));
     GtkWidget* button = gtk_button_new();
     gtk_button_set_child(GTK_BUTTON(button), holder);
-    // Read as its whole title, however short it is drawn.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, full.c_str(), -1);
     return button;
 }
 
@@ -202,9 +200,11 @@ public:
         }
         const bool back = nav->isBackButtonShown();
         if (back) {
-            GtkWidget* button = backButton(nav->backButtonTitle());
+            const std::string backTitle = nav->backButtonTitle();
+            GtkWidget* button = backButton(backTitle);
             gtk_widget_add_css_class(button, "tq-bar-button");
             gtk_widget_set_name(button, "back");
+            // Read as its whole title, however short it is drawn, without the arrow.
             setAccessibleName(button, backTitle.empty() ? systemText(SystemText::back) : backTitle);
             std::weak_ptr<ViewController> weak = nav->weak_from_this();
             onTap(button, [weak] {
