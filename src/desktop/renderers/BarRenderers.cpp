@@ -124,6 +124,8 @@ GtkWidget* backButton(const std::string& title) {
     for (const std::string& text : {full, "\u2039 " + systemText(SystemText::back), std::string("\u2039")}) {
         GtkWidget* label = gtk_label_new(text.c_str());
         gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // The button reads its whole title: the three drawings of it, the arrow's too, are not read.
+        setAccessibleHidden(label, true);
         gtk_box_append(GTK_BOX(holder), label);
     }
     gtk_widget_set_layout_manager(holder, gtk_custom_layout_new(nullptr, measureBackTitle, allocateBackTitle));
