@@ -361,6 +361,15 @@ void describeView(GtkWidget* widget, const View& view) {
         if (GtkWidget* spinner = viewWidgetState(widget).content) setAccessibleHidden(spinner, true);
         return;
     }
+    if (dynamic_cast<const ImageView*>(&view)) {
+        // A picture is read only where the screen says what it shows (the words drawn in it).
+        if (GtkWidget* picture = viewWidgetState(widget).content) {
+            const std::string name = trimmed(ownLabel(view));
+            setAccessibleHidden(picture, name.empty());
+            setAccessibleName(picture, name);
+        }
+        return;
+    }
     if (dynamic_cast<const TableView*>(&view)) return setAccessibleName(widget, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));
     if (dynamic_cast<const SegmentedControl*>(&view)) {
         if (GtkWidget* tabs = viewWidgetState(widget).content) setAccessibleName(tabs, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));
