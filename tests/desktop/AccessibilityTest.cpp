@@ -318,5 +318,44 @@ TEST_F(AccessibilityTest, APanelOnTopHidesWhatItCovers) {
     EXPECT_TRUE(inAccessibleTree(control(*kinds.exact)));
 }
 
+// The back button reads the screen it goes back to, without the arrow it draws, and only once:
+// the shortened drawings of its title are not read beside it.
+TEST_F(AccessibilityTest, TheBackButtonReadsItsTitleOnce) {
+    kinds.screen->navigationItem().setTitle("Catalogue");
+    auto nav = std::make_shared<NavigationController>(kinds.screen);
+    open(nav);
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    app.settle();
+    GtkWidget* back = findWidget(app.desktop->screen(), [](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && std::string(gtk_widget_get_name(w)) == "back" && gtk_widget_get_mapped(w);
+    });
+    ASSERT_TRUE(back);
+    EXPECT_EQ(accessibleName(back), "Catalogue");
+    std::vector<std::string> read;
+    findWidget(back, [&](GtkWidget* w) {
+        if (GTK_IS_LABEL(w) && inAccessibleTree(w)) read.push_back(gtk_label_get_text(GTK_LABEL(w)));
+        return false;
+    });
+    EXPECT_TRUE(read.empty()) << "read inside the back button: " << ::testing::PrintToString(read);
+}
+
+// A picture of words the screen names (a hint drawn as a picture) is read as a picture by those
+// words; a picture that only decorates is not read.
+TEST_F(AccessibilityTest, APictureIsReadOnlyWhereTheScreenNamesIt) {
+    auto hint = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(20, 420, 200, 100));
+    hint->setImage(Image::named("mapHand-en"));
+    auto decoration = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(240, 420, 100, 100));
+    decoration->setImage(Image::named("mapHand"));
+    open(kinds.screen);
+    hint->setAccessibilityLabel("Tap a pin to choose a point.");
+    app.settle();
+    auto picture = [&](const View& view) { return desktop::viewWidgetState(app.widgetOf(view)).content; };
+    ASSERT_TRUE(picture(*hint) && picture(*decoration));
+    EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(picture(*hint)), GTK_ACCESSIBLE_ROLE_IMG));
+    EXPECT_EQ(accessibleName(picture(*hint)), "Tap a pin to choose a point.");
+    EXPECT_TRUE(inAccessibleTree(picture(*hint)));
+    EXPECT_FALSE(inAccessibleTree(picture(*decoration)));
+}
+
 }  // namespace
 }  // namespace tq::test
