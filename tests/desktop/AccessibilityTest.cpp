@@ -414,7 +414,6 @@ TEST(ScreenAccessibility, ThePresentationsLanguageListReadsAsALanguageList) {
         EXPECT_EQ(accessibleName(tabs[0]), tour->lblCurrentLangLand->text());
         EXPECT_TRUE(gtk_test_accessible_check_state(GTK_ACCESSIBLE(tabs[0]), GTK_ACCESSIBLE_STATE_SELECTED, TRUE) == nullptr);
     }
-    UiApplication::shared().setLocalization("en");
 }
 
 }  // namespace
