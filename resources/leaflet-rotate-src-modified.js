@@ -172,9 +172,9 @@
   // ---- The tour map
 
   var TEXTS = {
-    en: { show: 'See the contents', silence: 'Stop the audio' },
-    fr: { show: 'Voir le contenu', silence: "Couper l'audio" },
-    es: { show: 'Ver el contenido', silence: 'Detener el audio' }
+    en: { show: 'See the contents', silence: 'Stop the audio', point: 'Point' },
+    fr: { show: 'Voir le contenu', silence: "Couper l'audio", point: 'Point' },
+    es: { show: 'Ver el contenido', silence: 'Detener el audio', point: 'Punto' }
   };
 
   var state = {
@@ -186,6 +186,7 @@
     customMap: false,
     tiles: null,
     markers: [],
+    pinNames: [],
     current: 0,
     tappedPoi: 0,
     tappedAround: 0,
@@ -245,6 +246,10 @@
         div.appendChild(part.cloneNode(true));
       }
       div.lastChild.textContent = String(this.options.number);
+      // Read as a button named by the point's number and name, as the native map's pins are.
+      div.setAttribute('role', 'button');
+      var name = state.pinNames[this.options.number - 1];
+      div.setAttribute('aria-label', texts().point + ' ' + this.options.number + (name ? ', ' + name : ''));
       return div;
     },
 
@@ -380,6 +385,7 @@
   function drawPois(pois) {
     state.markers.forEach(function (marker) { if (marker) { state.map.removeLayer(marker); } });
     state.markers = [];
+    state.pinNames = pois.map(function (poi) { return (poi && typeof poi.poi_name === 'string') ? poi.poi_name : ''; });
     pois.forEach(function (poi, index) {
       var where = pointLatLng(poi);
       if (where === null) {

@@ -8,6 +8,8 @@
 #include "DesktopFixture.h"
 #include "AccessibleNames.h"
 #include "PointerClicks.h"
+#include "WindowWalk.h"
+#include "app/AppDelegate.h"
 #include "desktop/ViewWidget.h"
 #include "desktop/input/Accessibility.h"
 #include "desktop/presenters/Presenters.h"
@@ -23,6 +25,8 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/web/WebView.h"
+#include "screens/browse/SearchController.h"
+#include "screens/tour/TourDetailController.h"
 #include "support/UiTestHelpers.h"
 
 namespace tq::test {
@@ -45,6 +49,16 @@ std::shared_ptr<T> at(View& holder, std::shared_ptr<T> view, Rect frame) {
     view->setFrame(frame);
     holder.addSubview(view);
     return view;
+}
+
+// The tabs a segmented control draws, in order.
+std::vector<GtkWidget*> tabsOf(GtkWidget* control) {
+    std::vector<GtkWidget*> tabs;
+    findWidget(control, [&](GtkWidget* w) {
+        if (GTK_IS_TOGGLE_BUTTON(w)) tabs.push_back(w);
+        return false;
+    });
+    return tabs;
 }
 
 std::shared_ptr<Label> label(const std::string& text) {
@@ -133,11 +147,7 @@ protected:
     // The control a screen reader meets for a view (a button's GTK button, a slider's scale...).
     GtkWidget* control(const View& view) { return accessibleOf(app.widgetOf(view)); }
     GtkWidget* segment(int index) {
-        std::vector<GtkWidget*> tabs;
-        findWidget(app.widgetOf(*kinds.orders), [&](GtkWidget* w) {
-            if (GTK_IS_TOGGLE_BUTTON(w)) tabs.push_back(w);
-            return false;
-        });
+        const auto tabs = tabsOf(app.widgetOf(*kinds.orders));
         return index < int(tabs.size()) ? tabs[std::size_t(index)] : nullptr;
     }
     GtkWidget* rowWidget(int index) {
@@ -316,6 +326,94 @@ TEST_F(AccessibilityTest, APanelOnTopHidesWhatItCovers) {
     app.settle();
     EXPECT_TRUE(inAccessibleTree(control(*kinds.titled)));
     EXPECT_TRUE(inAccessibleTree(control(*kinds.exact)));
+}
+
+// The back button reads the screen it goes back to, without the arrow it draws, and only once:
+// the shortened drawings of its title are not read beside it.
+TEST_F(AccessibilityTest, TheBackButtonReadsItsTitleOnce) {
+    kinds.screen->navigationItem().setTitle("Catalogue");
+    auto nav = std::make_shared<NavigationController>(kinds.screen);
+    open(nav);
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    app.settle();
+    GtkWidget* back = findWidget(app.desktop->screen(), [](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && std::string(gtk_widget_get_name(w)) == "back" && gtk_widget_get_mapped(w);
+    });
+    ASSERT_TRUE(back);
+    EXPECT_EQ(accessibleName(back), "Catalogue");
+    std::vector<std::string> read;
+    findWidget(back, [&](GtkWidget* w) {
+        if (GTK_IS_LABEL(w) && inAccessibleTree(w)) read.push_back(gtk_label_get_text(GTK_LABEL(w)));
+        return false;
+    });
+    EXPECT_TRUE(read.empty()) << "read inside the back button: " << ::testing::PrintToString(read);
+}
+
+// A picture of words the screen names (a hint drawn as a picture) is read as a picture by those
+// words; a picture that only decorates is not read.
+TEST_F(AccessibilityTest, APictureIsReadOnlyWhereTheScreenNamesIt) {
+    auto hint = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(20, 420, 200, 100));
+    hint->setImage(Image::named("mapHand-en"));
+    auto decoration = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(240, 420, 100, 100));
+    decoration->setImage(Image::named("mapHand"));
+    open(kinds.screen);
+    hint->setAccessibilityLabel("Tap a pin to choose a point.");
+    app.settle();
+    auto picture = [&](const View& view) { return desktop::viewWidgetState(app.widgetOf(view)).content; };
+    ASSERT_TRUE(picture(*hint) && picture(*decoration));
+    EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(picture(*hint)), GTK_ACCESSIBLE_ROLE_IMG));
+    EXPECT_EQ(accessibleName(picture(*hint)), "Tap a pin to choose a point.");
+    EXPECT_TRUE(inAccessibleTree(picture(*hint)));
+    EXPECT_FALSE(inAccessibleTree(picture(*decoration)));
+}
+
+// The search screen in French: its keyword tab, which draws a magnifying glass, reads as the search
+// it opens, and each of its "Search" buttons reads as the search its section starts.
+TEST(ScreenAccessibility, TheSearchScreenReadsEachSearchByWhatItSearches) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    auto& delegate = app.env->shared<AppDelegate>();
+    delegate.didFinishLaunching();
+    useLanguage(delegate, kFrench);
+    auto screen = StoryboardRegistry::shared().named("Search-ipad")->instantiate<SearchController>("SearchController");
+    ASSERT_TRUE(screen);
+    app.open(showInWindow(std::make_shared<NavigationController>(screen)));
+    app.settle();
+    const auto tabs = tabsOf(app.widgetOf(*screen->segmentTypeSearch));
+    ASSERT_EQ(tabs.size(), 3u);
+    EXPECT_EQ(accessibleName(tabs[2]), "Recherche par mot-clé");
+    EXPECT_EQ(accessibleName(accessibleOf(app.widgetOf(*screen->btnSearchPlaces))), "Recherche par lieu");
+    EXPECT_EQ(accessibleName(accessibleOf(app.widgetOf(*screen->btnSearchAround))), "Rechercher autour de moi");
+    ASSERT_TRUE(screen->segmentTypeSearch->select(2));
+    app.settle();
+    EXPECT_EQ(accessibleName(accessibleOf(app.widgetOf(*screen->btnSearchkeywords))), "Recherche par mot-clé");
+}
+
+// A tour's presentation: its list of language versions reads as what it chooses, in the
+// interface's language; the version shown is its selected tab.
+TEST(ScreenAccessibility, ThePresentationsLanguageListReadsAsALanguageList) {
+    for (const auto& [language, word] : {std::pair{kEnglish, "Language"}, std::pair{kFrench, "Langue"}}) {
+        SCOPED_TRACE(word);
+        DesktopFixture app(desktop::DeviceChoice::tablet());
+        app.service.serveFixtureTours();
+        app.launch();
+        auto nav = app.navigation();
+        ASSERT_TRUE(nav);
+        auto& delegate = app.env->shared<AppDelegate>();
+        useLanguage(delegate, language);
+        delegate.tourId = "418";
+        delegate.isMyTour = false;
+        auto tour = StoryboardRegistry::shared().named("Main-ipad")->instantiate<TourDetailController>("TourDetailController");
+        nav->pushViewController(tour, false);
+        app.settle();
+        ASSERT_GT(tour->segLanguageLand->numberOfSegments(), 1) << "the fixture tour has no other version";
+        GtkWidget* list = desktop::viewWidgetState(app.widgetOf(*tour->segLanguageLand)).content;
+        ASSERT_TRUE(list);
+        EXPECT_EQ(accessibleName(list), word);
+        const auto tabs = tabsOf(app.widgetOf(*tour->segLanguageLand));
+        ASSERT_FALSE(tabs.empty());
+        EXPECT_EQ(accessibleName(tabs[0]), tour->lblCurrentLangLand->text());
+        EXPECT_TRUE(gtk_test_accessible_check_state(GTK_ACCESSIBLE(tabs[0]), GTK_ACCESSIBLE_STATE_SELECTED, TRUE) == nullptr);
+    }
 }
 
 }  // namespace

@@ -94,6 +94,11 @@ TEST(MapCalloutTest, APinsCalloutShowsItsPictureAndItsAccessoryOpensThePoint) {
     })) << "the point's picture is not drawn in its callout";
     app.turn();
     callout = named(map, "tq-map-callout");
+    // The photo says nothing the callout does not: a screen reader is not given it (by its class).
+    char* read = gtk_test_accessible_check_state(GTK_ACCESSIBLE(named(callout, "tq-callout-picture")),
+                                                 GTK_ACCESSIBLE_STATE_HIDDEN, TRUE);
+    EXPECT_EQ(read, nullptr) << "the callout's photo is read: " << read;
+    g_free(read);
     marker = findWidget(map, [&](GtkWidget* w) {
         const char* tip = gtk_widget_get_tooltip_text(w);
         return std::string(gtk_widget_get_name(w)) == "tq-map-marker" && tip && *pin->title() == tip;

@@ -118,5 +118,32 @@ INSTANTIATE_TEST_SUITE_P(
                   {"button Couper l'audio", "pin 1", "pin 2", "button Voir le contenu", "pin 3"}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
+// A screen reader reads the web map's pins as buttons named by their number and point, in the
+// page's language, also once another point is chosen (its pins are drawn again).
+TEST(MapPins, AreReadAsButtonsNamedByTheirPoint) {
+    PageHarness page(TQ_TEST_BUNDLE_DIR, "main.html");
+    BrowserOptions options;
+    options.windowWidth = 1024, options.windowHeight = 640;
+    auto r = scenarioResult(page.run(R"(
+function read() {
+  return TourMap.describe().markers.map(function (m) {
+    return m.getAttribute('role') + ' ' + m.getAttribute('aria-label');
+  });
+}
+harness.scenario(async function () {
+  harness.call()" + json(webMapCall()).dump() + R"();
+  await harness.wait(1500);
+  var first = read();
+  harness.tap(TourMap.describe().markers[1]);
+  await harness.wait(1000);
+  return { first: first, chosen: read() };
+});)",
+                                     options));
+    const json expected = {"button Point 1, Place Royale", "button Point 2, Ch\u00e2teau Frontenac",
+                           "button Point 3, Quartier Petit-Champlain"};
+    EXPECT_EQ(r["first"], expected);
+    EXPECT_EQ(r["chosen"], expected);
+}
+
 }  // namespace
 }  // namespace tq::test

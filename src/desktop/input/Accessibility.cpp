@@ -260,7 +260,8 @@ std::string buttonName(const Button& button, std::optional<Size> room) {
 }
 
 std::string segmentName(const SegmentedControl& control, int segment) {
-    return firstOf([&] { return control.titleForSegment(segment).value_or(""); },
+    return firstOf([&] { return control.accessibilityLabelForSegment(segment); },
+                   [&] { return control.titleForSegment(segment).value_or(""); },
                    [&] { return pictureWord(control.imageForSegment(segment)); });
 }
 
@@ -353,12 +354,24 @@ void describeView(GtkWidget* widget, const View& view) {
     if (dynamic_cast<const Slider*>(&view) || dynamic_cast<const Switch*>(&view)) {
         return setAccessibleName(controlOf(widget), firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));
     }
-    // The engine's own widget inside is left as the engine made it: told anything, WebKit's page
-    // process turns its own accessibility on, which GTK 4.8 cannot join to the window's tree.
-    if (auto* page = dynamic_cast<const WebView*>(&view)) return setAccessibleName(widget, pageName(*page));
+    if (auto* page = dynamic_cast<const WebView*>(&view)) {
+        // The engine's own widget, where the focus goes inside the page, reads the same.
+        const std::string name = pageName(*page);
+        if (GtkWidget* engine = viewWidgetState(widget).content) setAccessibleName(engine, name);
+        return setAccessibleName(widget, name);
+    }
     if (dynamic_cast<const ActivityIndicatorView*>(&view)) {
         // A spinner only shows that something is under way; the screen says what.
         if (GtkWidget* spinner = viewWidgetState(widget).content) setAccessibleHidden(spinner, true);
+        return;
+    }
+    if (dynamic_cast<const ImageView*>(&view)) {
+        // A picture is read only where the screen says what it shows (the words drawn in it).
+        if (GtkWidget* picture = viewWidgetState(widget).content) {
+            const std::string name = trimmed(ownLabel(view));
+            setAccessibleHidden(picture, name.empty());
+            setAccessibleName(picture, name);
+        }
         return;
     }
     if (dynamic_cast<const TableView*>(&view)) return setAccessibleName(widget, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));

@@ -124,13 +124,13 @@ GtkWidget* backButton(const std::string& title) {
     for (const std::string& text : {full, "\u2039 " + systemText(SystemText::back), std::string("\u2039")}) {
         GtkWidget* label = gtk_label_new(text.c_str());
         gtk_label_set_xalign(GTK_LABEL(label), 0);
+        // The button reads its whole title: the three drawings of it, the arrow's too, are not read.
+        setAccessibleHidden(label, true);
         gtk_box_append(GTK_BOX(holder), label);
     }
     gtk_widget_set_layout_manager(holder, gtk_custom_layout_new(nullptr, measureBackTitle, allocateBackTitle));
     GtkWidget* button = gtk_button_new();
     gtk_button_set_child(GTK_BUTTON(button), holder);
-    // Read as its whole title, however short it is drawn.
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, full.c_str(), -1);
     return button;
 }
 
@@ -206,6 +206,7 @@ public:
             GtkWidget* button = backButton(backTitle);
             gtk_widget_add_css_class(button, "tq-bar-button");
             gtk_widget_set_name(button, "back");
+            // Read as its whole title, however short it is drawn, without the arrow.
             setAccessibleName(button, backTitle.empty() ? systemText(SystemText::back) : backTitle);
             std::weak_ptr<ViewController> weak = nav->weak_from_this();
             onTap(button, [weak] {

@@ -83,7 +83,13 @@ public:
 class ImageViewRenderer : public Renderer {
 public:
     const char* kind() const override { return "ImageView"; }
-    void create(Node& node, View&, Mirror&) const override { viewWidgetSetContent(node.widget, newPicture()); }
+    void create(Node& node, View&, Mirror&) const override {
+        // Read as a picture where the screen says what it shows (a picture of words); otherwise
+        // not read at all (see describeView).
+        GtkWidget* picture = GTK_WIDGET(g_object_new(GTK_TYPE_PICTURE, "accessible-role", GTK_ACCESSIBLE_ROLE_IMG, nullptr));
+        gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
+        viewWidgetSetContent(node.widget, picture);
+    }
     void sync(Node& node, View& view, Mirror& mirror) const override {
         auto& imageView = static_cast<ImageView&>(view);
         auto* picture = GTK_PICTURE(viewWidgetState(node.widget).content);

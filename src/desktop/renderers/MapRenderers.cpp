@@ -197,6 +197,10 @@ GtkWidget* calloutAccessory(MapView& view, const std::shared_ptr<MapAnnotation>&
         if (!texture) return nullptr;
         GtkWidget* picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(texture));
         gtk_widget_set_name(picture, "tq-callout-picture");
+        // The point's photo is read only where the screen says what it shows (else GTK reads its class).
+        const std::string said = imageView->accessibilityLabel();
+        setAccessibleHidden(picture, said.empty());
+        if (!said.empty()) setAccessibleName(picture, said);
         gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
         gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_CONTAIN);
         // At its own size, or the size its constraint asks for, within the callout's bounds.

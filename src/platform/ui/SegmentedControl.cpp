@@ -28,6 +28,16 @@ void SegmentedControl::setImage(std::optional<Image> image, int index) {
     changed("segments");
 }
 
+std::string SegmentedControl::accessibilityLabelForSegment(int index) const {
+    return valid(index) ? segments_[static_cast<std::size_t>(index)].accessibilityLabel : "";
+}
+
+void SegmentedControl::setAccessibilityLabelForSegment(std::string label, int index) {
+    if (!valid(index)) return;
+    segments_[static_cast<std::size_t>(index)].accessibilityLabel = std::move(label);
+    changed("segments");
+}
+
 void SegmentedControl::insertSegment(std::string title, int index, bool) {
     if (index < 0) index = 0;
     if (index > numberOfSegments()) index = numberOfSegments();

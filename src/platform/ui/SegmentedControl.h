@@ -31,6 +31,9 @@ public:
     void setTitle(std::string title, int index);
     std::optional<Image> imageForSegment(int index) const;
     void setImage(std::optional<Image> image, int index);
+    // What a screen reader reads for a segment that draws only a picture (empty: its title).
+    std::string accessibilityLabelForSegment(int index) const;
+    void setAccessibilityLabelForSegment(std::string label, int index);
     // Inserts at `index`, or at the end when the index lies beyond it. The selection stays on the
     // segment it was on.
     void insertSegment(std::string title, int index, bool animated = false);
@@ -63,6 +66,7 @@ private:
         std::string title;
         std::optional<Image> image;
         bool enabled = true;
+        std::string accessibilityLabel{};
     };
     bool valid(int index) const { return index >= 0 && index < numberOfSegments(); }
     std::vector<Segment> segments_;

@@ -138,10 +138,16 @@ void SearchController::localizeSearchLabels() {
     lblChooseKeyword->setText(app.text("SearchKeyWord"));
     segmentTypeSearch->setTitle(app.text("SearchSeg"), regionTab);
     segmentTypeSearch->setTitle(app.text("Map"), worldMapTab);
+    // The keyword tab draws a magnifying glass: it reads as the search it opens.
+    segmentTypeSearch->setAccessibilityLabelForSegment(app.text("SearchKeyWord"), keywordTab);
     txtViewCountry->setText(app.text("ChooseCountry"));
     txtViewState->setText(app.text("ChooseState"));
     txtViewCity->setText(app.text("ChooseCity"));
     for (const auto& button : {btnSearchAround, btnSearchPlaces, btnSearchkeywords}) button->setTitle(app.text("Search"));
+    // Each "Search" reads as the search its section starts.
+    btnSearchPlaces->setAccessibilityLabel(app.text("SearchRegion"));
+    btnSearchkeywords->setAccessibilityLabel(app.text("SearchKeyWord"));
+    btnSearchAround->setAccessibilityLabel(app.text("SearchAroundMe"));
     btnLocateMe->setTitle(app.text(isLocateMe ? "LocationStop" : "Locate"));
     btnCenterMap->setTitle(app.text("CenterMap"));
 

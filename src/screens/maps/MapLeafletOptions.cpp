@@ -110,6 +110,8 @@ void MapLeafletController::loadHowItWorks() {
     lblOptionsTitle->setText(app.text("PracticalsOptionsLabel"));
     auto name = helpPageName();
     mapHandImage->setImage(Image::named("mapHand-" + mapPage::helpLanguage(app.tempLang)));
+    // The picture's three lines of help, for a screen reader.
+    mapHandImage->setAccessibilityLabel(app.text("MapHandTap") + ". " + app.text("MapHandMove") + ". " + app.text("MapHandArrows") + ".");
     auto& env = Environment::current();
     if (auto page = env.bundle().pathForResource(name, "html")) {
         webViewHow->load(URLRequest{fileURL(*page), URLRequestCachePolicy::useProtocolCachePolicy, 60.0});

@@ -112,6 +112,10 @@ void TourDetailController::buildLanguageSegments() {
     segLanguageLand->setTitle(ownName, 0);
     lblCurrentLang->setText(ownName);
     lblCurrentLangLand->setText(ownName);
+    // The list reads as what it chooses, in the interface's language; the language shown beside it
+    // is its chosen tab.
+    const char* listName = app.lang == kFrench ? "Langue" : app.lang == kSpanish ? "Idioma" : "Language";
+    for (const auto& control : {segLanguage, segLanguageLand}) control->setAccessibilityLabel(listName);
 
     int next = 1;
     for (const char* code : kVersions) {

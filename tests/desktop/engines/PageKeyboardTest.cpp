@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleNames.h"
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
@@ -148,6 +149,12 @@ TEST_F(PageKeyboardTest, TheWebMapsPinsAndCalloutAreReachedAndOpenedFromTheKeybo
 
     ASSERT_TRUE(tabTo(before)) << "Tab never reached the control before the page";
     pressInPage(web, "Tab", "button Couper l'audio");
+    // Where the focus stands inside the page, a screen reader reads the page, named as the screen
+    // names it, not the engine's class.
+    ASSERT_TRUE(focus());
+    EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(focus()), GTK_ACCESSIBLE_ROLE_DOCUMENT))
+        << roleName(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(focus())));
+    EXPECT_EQ(accessibleName(focus()), "Carte");
     pressInPage(web, "Tab", "pin 1");
     app.screenshot("page-keys-map-pin-tablet");
     ASSERT_TRUE(pressKeys(window(), {"Return"}));

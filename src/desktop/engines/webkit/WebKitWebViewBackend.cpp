@@ -217,9 +217,10 @@ void WebKitWebViewBackend::ensureView() {
     settings_ = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings_, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
+    // Read as a document, named by the view it draws: Tab into the page stops on it.
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_->context(), "network-session",
                                          shared_->session(), "user-content-manager", content_, "settings", settings_,
-                                         nullptr));
+                                         "accessible-role", GTK_ACCESSIBLE_ROLE_DOCUMENT, nullptr));
     g_object_ref_sink(view_);
     // A page that does not style its focus shows it with an outline a person sees at a glance
     // (the engine's own is faint); the pages' own styles come first.
