@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "AccessibleNames.h"
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
@@ -153,8 +152,10 @@ TEST_F(PageKeyboardTest, TheWebMapsPinsAndCalloutAreReachedAndOpenedFromTheKeybo
     // names it, not the engine's class.
     ASSERT_TRUE(focus());
     EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(focus()), GTK_ACCESSIBLE_ROLE_DOCUMENT))
-        << roleName(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(focus())));
-    EXPECT_EQ(accessibleName(focus()), "Carte");
+        << "role " << gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(focus()));
+    char* otherName = gtk_test_accessible_check_property(GTK_ACCESSIBLE(focus()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Carte");
+    EXPECT_EQ(otherName, nullptr) << "the page is named " << otherName;
+    g_free(otherName);
     pressInPage(web, "Tab", "pin 1");
     app.screenshot("page-keys-map-pin-tablet");
     ASSERT_TRUE(pressKeys(window(), {"Return"}));
