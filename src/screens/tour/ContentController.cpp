@@ -92,6 +92,17 @@ void ContentController::viewWillTransitionToSize(Size size, TransitionCoordinato
     if (kind == ContentType::panorama || kind == ContentType::img) loadImageDescription();
 }
 
+// A screen that lay under another (a viewer) while the device turned hears of its new size only
+// once it shows again: it turns then as it would have on top.
+void ContentController::viewDidResize() {
+    const Size size = view().frame().size;
+    const bool landscape = size.width > size.height;
+    if (viewLandscape->isHidden() != landscape) return;  // laid out for this orientation already
+    showOrientation(landscape);
+    auto kind = kindOf(currentContent);
+    if (kind == ContentType::panorama || kind == ContentType::img) loadImageDescription();
+}
+
 void ContentController::localizeLabels() {
     lblNext->setText(app.text("Next"));
     lblPrev->setText(app.text("Prev"));

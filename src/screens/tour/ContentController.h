@@ -202,6 +202,7 @@ protected:
     // Builds the layout of the storyboard the screen came from.
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidResize() override;
 
 private:
     friend struct ContentLayout;
