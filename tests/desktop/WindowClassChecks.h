@@ -682,13 +682,26 @@ inline LayoutSnapshot layoutSnapshot(desktop::Mirror& mirror, View& screen) {
     return snapshot;
 }
 
-// The views placed apart from where the same screen laid out fresh puts them (beyond `slack`).
+// The views placed apart from where the same screen laid out fresh puts them (beyond `slack`), and
+// those shown fresh but not after, or after but not fresh (the rows in sight aside, which follow
+// the list's scrolling).
 inline std::vector<Fault> turnFaults(const LayoutSnapshot& fresh, const LayoutSnapshot& after, double slack = 2) {
     std::vector<std::string> apart;
     std::string first;
+    auto inARow = [](const std::string& key) { return key.find("/row") != std::string::npos; };
+    for (const auto& [key, now] : after) {
+        if (fresh.count(key) || inARow(key)) continue;
+        if (first.empty()) first = now.first;
+        if (apart.size() < 4) apart.push_back(now.first + " shown at " + describe(now.second) + ", hidden fresh");
+    }
     for (const auto& [key, was] : fresh) {
         auto it = after.find(key);
-        if (it == after.end()) continue;
+        if (it == after.end()) {
+            if (inARow(key)) continue;
+            if (first.empty()) first = was.first;
+            if (apart.size() < 4) apart.push_back(was.first + " hidden, shown fresh at " + describe(was.second));
+            continue;
+        }
         const Area &a = was.second, &b = it->second.second;
         if (std::abs(a.x - b.x) > slack || std::abs(a.y - b.y) > slack || std::abs(a.width - b.width) > slack ||
             std::abs(a.height - b.height) > slack) {

@@ -87,7 +87,20 @@ void ContentController::showOrientation(bool landscape) {
 void ContentController::viewWillTransitionToSize(Size size, TransitionCoordinator& coordinator) {
     ViewController::viewWillTransitionToSize(size, coordinator);
     // The landscape layout is for a screen wider than high, whatever the size was before.
-    showOrientation(size.width > size.height);
+    turnTo(size.width > size.height);
+}
+
+// A screen that lay under another (a viewer) while the device turned hears of its new size only
+// once it shows again: it turns then as it would have on top.
+void ContentController::viewDidResize() {
+    const Size size = view().frame().size;
+    const bool landscape = size.width > size.height;
+    if (viewLandscape->isHidden() != landscape) return;  // laid out for this orientation already
+    turnTo(landscape);
+}
+
+void ContentController::turnTo(bool landscape) {
+    showOrientation(landscape);
     auto kind = kindOf(currentContent);
     if (kind == ContentType::panorama || kind == ContentType::img) loadImageDescription();
 }

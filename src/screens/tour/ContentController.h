@@ -202,6 +202,7 @@ protected:
     // Builds the layout of the storyboard the screen came from.
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidResize() override;
 
 private:
     friend struct ContentLayout;
@@ -209,6 +210,8 @@ private:
     std::weak_ptr<ContentController> weakSelf();
     void wireActions();
     void showOrientation(bool landscape);
+    // Shows the layout for the orientation, and the picture's description laid out for it anew.
+    void turnTo(bool landscape);
     void showNoContent();
     ContentMedia mediaOf(const PoiContent& content) const;
     void showPicture(const ContentMedia& media, const std::shared_ptr<ImageView>& portrait,
