@@ -202,7 +202,8 @@ public:
         }
         const bool back = nav->isBackButtonShown();
         if (back) {
-            GtkWidget* button = backButton(nav->backButtonTitle());
+            const std::string backTitle = nav->backButtonTitle();
+            GtkWidget* button = backButton(backTitle);
             gtk_widget_add_css_class(button, "tq-bar-button");
             gtk_widget_set_name(button, "back");
             setAccessibleName(button, backTitle.empty() ? systemText(SystemText::back) : backTitle);
