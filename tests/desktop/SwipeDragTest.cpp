@@ -291,6 +291,12 @@ TEST(SwipeStoredToursTest, TheRowsActionIsDrawnInTheInterfaceLanguageAndDeletes)
         }
         EXPECT_FALSE(box.empty());
         EXPECT_EQ(clear, 0) << "the actions' box is clear in places";
+        // Uncovered by a swipe, Delete is the red box of the row's height at its trailing edge, as
+        // editing mode's Delete button is.
+        if (std::string(way.name) == "a drag to the left") {
+            EXPECT_NEAR(gtk_widget_get_height(remove), gtk_widget_get_height(app.widgetOf(*cell)), 2)
+                << "the swiped row's Delete is not as high as the row";
+        }
 
         ASSERT_TRUE(clickWidget(remove)) << "xdotool could not click the action";
         EXPECT_TRUE(app.waitFor([&] { return screen->catalogue.size() == before - 1; })) << "the action deleted nothing";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "PointerClicks.h"
 #include "app/AppDelegate.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/StarRatingView.h"
 #include "platform/ui/TableView.h"
 #include "screens/browse/CatalogController.h"
@@ -219,6 +221,44 @@ TEST(DesktopWindowTest, StarsShowTheMark) {
     for (double star : {0.5, 1.5, 2.5, 3.3}) EXPECT_TRUE(gold(colourOf(star))) << "at star " << star << ": " << text(colourOf(star));
     EXPECT_TRUE(grey(colourOf(4.5))) << "the fifth star: " << text(colourOf(4.5));
     EXPECT_FALSE(gold(colourOf(3.62))) << "the right half of the fourth star: " << text(colourOf(3.62));
+}
+
+// As on the device, a disabled button draws its picture dimmed, unless it has a picture of its own
+// for that state: the native map's previous button on the first point looks out of use.
+TEST(DesktopWindowTest, ADisabledButtonDimsItsPicture) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    auto screen = std::make_shared<ViewController>();
+    screen->view().setBackgroundColor(Color::white());
+    auto buttonAt = [&](double x, bool enabled, bool ownDisabledPicture) {
+        auto button = std::make_shared<Button>(Rect(x, 100, 60, 60));
+        button->setImage(Image::named("playContent"));
+        if (ownDisabledPicture) button->setImage(Image::named("playContent"), ControlState::disabled);
+        button->setEnabled(enabled);
+        screen->view().addSubview(button);
+        return button;
+    };
+    const auto enabled = buttonAt(20, true, false), dimmed = buttonAt(120, false, false), own = buttonAt(220, false, true);
+    app.open(showInWindow(screen));
+    auto png = app.screenshot("disabled-button-picture");
+    // The darkest point of what a button draws: its picture's ink.
+    auto darkest = [&](const Button& button) {
+        GtkWidget* widget = app.widgetOf(button);
+        graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), at;
+        if (!widget || !gtk_widget_compute_point(widget, app.desktop->screen(), &origin, &at)) return -1;
+        int least = 255 * 3;
+        for (int y = 0; y < gtk_widget_get_height(widget); y += 2) {
+            for (int x = 0; x < gtk_widget_get_width(widget); x += 2) {
+                auto c = pixelAt(png, int(at.x) + x, int(at.y) + y);
+                if (c[0] >= 0) least = std::min(least, c[0] + c[1] + c[2]);
+            }
+        }
+        return least;
+    };
+    const int ink = darkest(*enabled);
+    ASSERT_GE(ink, 0);
+    ASSERT_LT(ink, 300) << "the enabled button draws no dark picture";
+    EXPECT_GT(darkest(*dimmed), ink + 150) << "the disabled button's picture is drawn as strongly as an enabled one's";
+    EXPECT_NEAR(darkest(*own), ink, 30) << "a picture given for the disabled state is drawn as it is";
 }
 
 // Two hundred rows of text, in cells the table recycles.

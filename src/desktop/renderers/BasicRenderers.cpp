@@ -146,6 +146,8 @@ struct ButtonParts {
 
 // The smallest area a finger aims at: a button drawn smaller takes clicks around it up to this size.
 constexpr double kFingertip = 44;
+// How strongly a disabled button draws its picture.
+constexpr double kDisabledPictureOpacity = 0.4;
 
 // One side of a button's clickable part: what it draws along that side, grown to a fingertip,
 // within the frame's `side`, and as much shorter than the side as makes an even margin, so that
@@ -259,6 +261,11 @@ public:
                                                                 : fitted   ? GTK_CONTENT_FIT_CONTAIN
                                                                            : GTK_CONTENT_FIT_SCALE_DOWN);
         showPicture(GTK_PICTURE(parts.picture), mirror.images(), image);
+        // As on the device, a disabled button draws its picture dimmed, unless it was given one
+        // for that state.
+        const bool ownDisabledPicture = background ? b.backgroundImage(ControlState::disabled).has_value()
+                                                   : b.image(ControlState::disabled).has_value();
+        gtk_widget_set_opacity(parts.picture, b.isEnabled() || ownDisabledPicture ? 1.0 : kDisabledPictureOpacity);
         const bool ownLook = (b.backgroundColor() && b.backgroundColor()->alpha > 0) ||
                              (b.borderWidth() > 0 && b.borderColor()) || (background && image && mirror.images().texture(*image));
         const bool allOver = ownLook || (title.empty() && !gtk_widget_get_visible(parts.picture));

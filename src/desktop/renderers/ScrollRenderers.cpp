@@ -336,6 +336,12 @@ void showSwipeActions(GtkWidget* anchor, double x, double y, const RowOf& row, c
         });
         gtk_box_append(GTK_BOX(box), button);
     }
+    // Uncovered by a swipe, the actions fill the row's height at its trailing edge, as editing
+    // mode's Delete button does.
+    if (side == GTK_POS_LEFT) {
+        for (GtkWidget* b = gtk_widget_get_first_child(box); b; b = gtk_widget_get_next_sibling(b)) gtk_widget_set_vexpand(b, TRUE);
+        gtk_widget_set_size_request(box, -1, gtk_widget_get_height(anchor));
+    }
     gtk_popover_set_child(GTK_POPOVER(popover), box);
     gtk_widget_set_parent(popover, anchor);
     g_signal_connect(popover, "closed", G_CALLBACK(unparentLater), nullptr);
