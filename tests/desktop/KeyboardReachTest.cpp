@@ -668,6 +668,25 @@ TEST(KeyboardCoverTest, TheFocusGoesBackToTheControlThatOpenedACover) {
     }
 }
 
+// A modifier pressed alone right after Return, before what Return opened is drawn (the Shift of a
+// Shift+Tab begun at once), does not make the focus forget the control that opened it.
+TEST(KeyboardCoverTest, AModifierPressedAloneAfterReturnKeepsTheOpener) {
+    DesktopFixture app(desktop::DeviceChoice::tablet());
+    const Cover cover = contentCover(app, "img");
+    ASSERT_TRUE(cover.opener && cover.opener()) << "no opener";
+    KeyboardOnScreens keys(app);
+    ASSERT_TRUE(keys.tabTo([&] { return keys.stop() == cover.opener(); })) << "Tab never reached the opener";
+    keys.press({"Return", "Shift_L"}, cover.shown, "Return did not open it");
+    app.env.advance(1.0);
+    app.settle();
+    keys.press({"Escape"}, [&] { return !cover.shown(); }, "Escape did not close it");
+    app.env.advance(1.0);
+    app.settle();
+    EXPECT_TRUE(app.waitFor([&] { return keys.stop() && keys.stop() == cover.opener(); }, 5.0))
+        << "the focus did not come back to the opener; it is on " << keys.focusName();
+    keys.expectOutlined("back from the cover");
+}
+
 // Home and End on a row of a list go to its first and last rows, outlined and brought into sight.
 TEST(KeyboardListTest, HomeAndEndGoToTheFirstAndLastRows) {
     DesktopFixture app(desktop::DeviceChoice::tablet());

@@ -130,10 +130,13 @@ void CoverFocus::sync() {
 }
 
 // Return or Space on an outlined control, or a click on a control, marks it as what may open a
-// cover; any other key or press ends that, and a panel still to take the focus no longer does.
+// cover; any other key or press ends that, and a panel still to take the focus no longer does. A
+// modifier pressed alone (Shift, the first half of a Shift+Tab) does nothing by itself: it ends
+// neither.
 void CoverFocus::noteInput(GdkEvent* event) {
     const GdkEventType type = gdk_event_get_event_type(event);
     if (type != GDK_KEY_PRESS && type != GDK_BUTTON_PRESS && type != GDK_TOUCH_BEGIN) return;
+    if (type == GDK_KEY_PRESS && gdk_key_event_is_modifier(event)) return;
     g_weak_ref_set(&panel_, nullptr);
     activated_.reset();
     if (presenters_.dialog()) return;
