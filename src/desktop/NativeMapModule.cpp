@@ -1,10 +1,9 @@
 #include "desktop/NativeMapModule.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <iostream>
 
+#include "desktop/ProgramModule.h"
 #include "desktop/renderers/Renderers.h"
 
 namespace tq::desktop {
@@ -28,12 +27,11 @@ const NativeMapEngine* nativeMapEngine(std::string* reason) {
         tried = true;
         auto path = modulePath();
         // The module stays for the life of the process, as GTK's types do.
-        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            auto get = reinterpret_cast<GetNativeMapEngine>(dlsym(module, nativeMapEngineSymbol));
-            if (get) engine = get();
-            else fault = path.string() + " is not the native map engine";
+        std::string why;
+        if (auto get = reinterpret_cast<GetNativeMapEngine>(loadProgramModule(path, nativeMapEngineSymbol, &why))) {
+            engine = get();
         } else {
-            fault = std::string("the native map cannot be loaded: ") + dlerror();
+            fault = "the native map cannot be loaded: " + why;
         }
     }
     if (!engine && reason) *reason = fault;

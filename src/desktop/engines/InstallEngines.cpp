@@ -1,10 +1,9 @@
 #include "desktop/engines/InstallEngines.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "desktop/NativeMapModule.h"
+#include "desktop/ProgramModule.h"
 #include "desktop/engines/DeferredVideoBackend.h"
 #include "desktop/engines/DesktopHandOff.h"
 #include "desktop/engines/GeoClueLocationBackend.h"
@@ -97,13 +96,12 @@ const GStreamerEngine* gstreamerEngine(std::string* reason) {
     if (!tried) {
         tried = true;
         auto path = modulePath("tq_gstreamer_engine.so", TQ_GSTREAMER_MODULE);
-        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            // The module stays for the life of the process, as GStreamer does.
-            auto get = reinterpret_cast<GetGStreamerEngine>(dlsym(module, gstreamerEngineSymbol));
-            if (get) engine = get();
-            else fault = path.string() + " is not the GStreamer engine";
+        // The module stays for the life of the process, as GStreamer does.
+        std::string why;
+        if (auto get = reinterpret_cast<GetGStreamerEngine>(loadProgramModule(path, gstreamerEngineSymbol, &why))) {
+            engine = get();
         } else {
-            fault = std::string("GStreamer cannot be loaded: ") + dlerror();
+            fault = "GStreamer cannot be loaded: " + why;
         }
     }
     if (!engine && reason) *reason = fault;
@@ -154,17 +152,13 @@ void installMedia(Environment& env, const EngineOptions& options, const std::opt
 // Loads the module once for the process; null (with a console line) when it cannot be loaded.
 WebViewBackendFactory* webKitFactory(Console& console, const WebKitEngineSettings& settings) {
     auto path = modulePath("tq_webkit_engine.so", TQ_WEBKIT_MODULE);
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        console.log(std::string("No web pages: the web engine cannot be loaded: ") + dlerror());
-        return nullptr;
-    }
-    auto make = reinterpret_cast<MakeWebKitBackendFactory>(dlsym(module, webKitFactorySymbol));
-    if (!make) {
-        console.log("No web pages: " + path.string() + " is not the web engine");
-        return nullptr;
-    }
     // The module stays for the life of the process: WebKit cannot be unloaded.
+    std::string why;
+    auto make = reinterpret_cast<MakeWebKitBackendFactory>(loadProgramModule(path, webKitFactorySymbol, &why));
+    if (!make) {
+        console.log("No web pages: the web engine cannot be loaded: " + why);
+        return nullptr;
+    }
     return make(&settings);
 }
 
