@@ -480,6 +480,7 @@ EXPECTED_CONSOLE_LINES = [
         ("", "GLib-GIO-CRITICAL", "Error while sending GetNameOwner() message: The connection is closed"),
         ("** ", "WARNING", "Failed to connect to atspi registry: Error calling StartServiceByName for "
                            "org.a11y.atspi.Registry: The connection is closed"),
+        ("** ", "WARNING", "Failed to connect to atspi registry: The connection is closed"),
         ("** ", "WARNING", "Failed to get atspi registered event listeners: The connection is closed"),
         ("** ", "WARNING", "Can't connect to a11y bus: Could not connect: Connection refused"),
     ]
