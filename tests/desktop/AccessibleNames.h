@@ -26,6 +26,7 @@
 #include "WindowClassChecks.h"
 #include "desktop/DesktopWindow.h"
 #include "desktop/ViewWidget.h"
+#include "desktop/input/Accessibility.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/ui/SystemTexts.h"
 
@@ -95,26 +96,6 @@ inline const char* roleName(GtkAccessibleRole role) {
     return name;
 }
 
-// Whether a text holds a letter: an ASCII one, or a character beyond ASCII that is no punctuation,
-// arrow or mathematical sign (U+00A0 to U+00BF, U+2000 to U+2BFF): "−" and "›" are signs.
-inline bool hasLetters(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            if (std::isalpha(byte)) return true;
-            ++i;
-            continue;
-        }
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-        char32_t code = byte & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        if (!((code >= 0xA0 && code <= 0xBF) || (code >= 0x2000 && code <= 0x2BFF))) return true;
-        i += length;
-    }
-    return false;
-}
 
 // What is wrong with a name a screen reader reads: a kind (kept in the fault's subject) and what
 // was read; no kind when nothing is.
@@ -128,7 +109,7 @@ inline NameFault nameFault(const std::string& name) {
     if (name.find_first_not_of(" \t\n") == std::string::npos) return {"unnamed", "has no name"};
     if (std::regex_search(name, className)) return {"named by its class", "is named \"" + name + "\""};
     if (std::regex_search(name, pictureName)) return {"named by a picture", "is named \"" + name + "\""};
-    if (!hasLetters(name)) return {"named by signs", "is named \"" + name + "\""};
+    if (!desktop::hasWords(name)) return {"named by signs", "is named \"" + name + "\""};
     // The platform's own words in another language than the interface's.
     const std::string language = systemLanguage();
     for (int text = int(SystemText::back); text <= int(SystemText::outOf); ++text) {

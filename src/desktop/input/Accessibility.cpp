@@ -54,25 +54,6 @@ void setTextProperty(GtkWidget* widget, GtkAccessibleProperty property, GQuark k
     g_object_set_qdata_full(G_OBJECT(widget), key, g_strdup(text.c_str()), g_free);
 }
 
-// Whether a text says something in words: a time ("0:12") or signs ("›", "+") alone name nothing.
-// A letter is an ASCII one, or any character beyond ASCII but the punctuation, arrows and
-// mathematical signs (U+00A0 to U+00BF, U+2000 to U+2BFF).
-bool hasWords(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            if (std::isalpha(byte)) return true;
-            ++i;
-            continue;
-        }
-        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-        char32_t code = byte & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
-        for (int k = 1; k < length && i + k < text.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        if (!((code >= 0xA0 && code <= 0xBF) || (code >= 0x2000 && code <= 0x2BFF))) return true;
-        i += length;
-    }
-    return false;
-}
 
 // What a title of signs alone does.
 std::string signWord(const std::string& title) {
@@ -178,6 +159,23 @@ std::string firstOf(const Names&... names) {
 }
 
 }  // namespace
+
+bool hasWords(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (std::isalpha(byte)) return true;
+            ++i;
+            continue;
+        }
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        char32_t code = byte & (length == 4 ? 0x07 : length == 3 ? 0x0F : 0x1F);
+        for (int k = 1; k < length && i + k < text.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (!((code >= 0xA0 && code <= 0xBF) || (code >= 0x2000 && code <= 0x2BFF))) return true;
+        i += length;
+    }
+    return false;
+}
 
 GtkAccessibleRole accessibleRoleOf(const View& view) {
     if (dynamic_cast<const TableViewCell*>(&view)) return GTK_ACCESSIBLE_ROLE_LIST_ITEM;

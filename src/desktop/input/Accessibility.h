@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
@@ -49,6 +50,11 @@ void setAccessibleExpanded(GtkWidget* widget, std::optional<bool> expanded);
 void setAccessibleHidden(GtkWidget* widget, bool hidden);
 // A picture drawn as part of a control, which reads the control's name: never in the tree.
 GtkWidget* partPicture(GdkPaintable* paintable);
+
+// Whether a text says something in words: a time ("0:12") or signs ("›", "+") alone name nothing.
+// A letter is an ASCII one, or any character beyond ASCII but the punctuation, arrows and
+// mathematical signs (U+00A0 to U+00BF, U+2000 to U+2BFF).
+bool hasWords(std::string_view text);
 
 // Names from the view tree, in the interface language; empty when the tree says nothing.
 // What a picture of the bundle shows a control does ("close" closes).
