@@ -147,6 +147,16 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
     g_weak_ref_init(&beforeDialog_, nullptr);
     g_weak_ref_init(&ringed_, nullptr);
     g_weak_ref_init(&keyTarget_, nullptr);
+    // Every press of a key or a button, and the wheel, before any widget takes it.
+    input_ = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_name(input_, "tq-focus-input");
+    gtk_event_controller_set_propagation_phase(input_, GTK_PHASE_CAPTURE);
+    g_signal_connect(input_, "event", G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event, gpointer data) -> gboolean {
+                         static_cast<KeyboardFocus*>(data)->noteInput(event);
+                         return FALSE;
+                     }),
+                     this);
+    gtk_widget_add_controller(GTK_WIDGET(window_), input_);
     pages_ = std::make_unique<PageFocus>(window_, mirror_,
                                          PageFocus::Moves{[this](GtkWidget* page, bool forward) { leavePage(page, forward); },
                                                           [this](bool forward) { move(forward); }});
@@ -157,18 +167,6 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
                           [this](GtkWidget* stop, bool outlined) { giveFocusBack(stop, outlined); },
                           [this](GtkWidget* focus) { return placedByPerson(focus); }});
     rows_ = std::make_unique<RowFocus>(mirror_);
-    // Every press of a key or a button, and the wheel, before any widget takes it. Added last, as
-    // GTK runs a widget's latest controller first: a key pressed while a turn's focus is put back
-    // finds it back before CoverFocus and the keys above read where it is.
-    input_ = gtk_event_controller_legacy_new();
-    gtk_event_controller_set_name(input_, "tq-focus-input");
-    gtk_event_controller_set_propagation_phase(input_, GTK_PHASE_CAPTURE);
-    g_signal_connect(input_, "event", G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event, gpointer data) -> gboolean {
-                         static_cast<KeyboardFocus*>(data)->noteInput(event);
-                         return FALSE;
-                     }),
-                     this);
-    gtk_widget_add_controller(GTK_WIDGET(window_), input_);
 }
 
 KeyboardFocus::~KeyboardFocus() {
