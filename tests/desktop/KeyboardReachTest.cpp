@@ -32,6 +32,33 @@
 namespace tq::test {
 namespace {
 
+// Counts the keys (other than Shift, Ctrl and the like) let go of that GDK hands to GTK, on any
+// surface of the program: the count moves once GTK has been given a key's whole press.
+class KeysDelivered {
+public:
+    KeysDelivered() : signal_(g_signal_lookup("event", GDK_TYPE_SURFACE)) {
+        hook_ = g_signal_add_emission_hook(signal_, 0, &KeysDelivered::seen, this, nullptr);
+    }
+    ~KeysDelivered() { g_signal_remove_emission_hook(signal_, hook_); }
+    KeysDelivered(const KeysDelivered&) = delete;
+    KeysDelivered& operator=(const KeysDelivered&) = delete;
+
+    int released() const { return released_; }
+
+private:
+    static gboolean seen(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+        auto* event = count > 1 ? static_cast<GdkEvent*>(g_value_peek_pointer(&values[1])) : nullptr;
+        if (event && gdk_event_get_event_type(event) == GDK_KEY_RELEASE && !gdk_key_event_is_modifier(event)) {
+            ++static_cast<KeysDelivered*>(data)->released_;
+        }
+        return TRUE;  // stays for the next event
+    }
+
+    guint signal_;
+    gulong hook_ = 0;
+    int released_ = 0;
+};
+
 // The keyboard on the real screens, with real key presses: where the focus goes, that its outline
 // shows, and what the keys do there.
 class KeyboardOnScreens {
@@ -48,9 +75,15 @@ public:
         return widget && focus() && (focus() == widget || gtk_widget_is_ancestor(focus(), widget));
     }
 
-    // Presses `keys` and waits for `done`, or fails naming `what`.
+    // Presses `keys` and waits until the window has had them, then for `done`, or fails naming
+    // `what`. xdotool returns once the X server has the keys, before GTK has read them: a `done`
+    // that held before the keys (the focus on its row before a turn) must not let the next press
+    // overtake them.
     void press(const std::vector<std::string>& keys, const std::function<bool()>& done, const std::string& what) {
+        const int before = delivered_.released();
         ASSERT_TRUE(pressKeys(window(), keys)) << "xdotool could not press the keys";
+        ASSERT_TRUE(app_.waitFor([&] { return delivered_.released() >= before + int(keys.size()); }, 5.0))
+            << "the window never had " << keys.front();
         EXPECT_TRUE(app_.waitFor(done, 5.0)) << "after " << keys.front() << ", " << what << " (focus on " << focusName() << ")";
         app_.turn();
     }
@@ -83,6 +116,7 @@ public:
 
 private:
     DesktopFixture& app_;
+    KeysDelivered delivered_;
 };
 
 // A catalogue longer than the screen, its rows of two heights.
@@ -147,8 +181,9 @@ TEST(KeyboardSliderTest, TheArrowsMoveTheRatingByHalfAStar) {
 }
 
 // A turn of the device, and a turn back, keep the focus on its control, outlined and in sight: a
-// home button on the one standing in its place in the other orientation, a row on the same row;
-// Return then opens that row's tour.
+// home button on the one standing in its place in the other orientation, a row on the same row.
+// Return typed right behind a turn, while the turned rows are still being made anew, opens that
+// row's tour.
 TEST(KeyboardTurnTest, ATurnKeepsTheFocusOnItsControl) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
     app.launch();
@@ -174,8 +209,11 @@ TEST(KeyboardTurnTest, ATurnKeepsTheFocusOnItsControl) {
         keys.press({"ctrl+r"}, [&] { return rowOf(app, table, keys.stop()) == chosen; }, std::string("the row lost the focus ") + how);
         keys.expectOutlined(std::string("catalogue ") + how);
     }
-    keys.press({"Return"}, [&] { return nav->topViewController() != catalogue; }, "Return opened nothing");
+    // The tour's screen stays open while its tour is held back (a failed load would close it).
+    app.service.replyToPrefix("/public/webservice/getFullCircuit/", ScriptedReply{.gate = "tour"});
+    keys.press({"ctrl+r", "Return"}, [&] { return nav->topViewController() != catalogue; }, "Return opened nothing");
     EXPECT_EQ(app.env->shared<AppDelegate>().tourId, tourId) << "Return opened another row's tour";
+    app.service.release("tour");
 }
 
 // Leaving a screen by its home button never leaves the focus on the title bar's button, where

@@ -25,7 +25,7 @@ namespace {
 
 gboolean onKey(GtkEventControllerKey* controller, guint key, guint, GdkModifierType state, gpointer data) {
     auto* focus = static_cast<KeyboardFocus*>(data);
-    return handToScreenKeys(controller, focus->topLayer()) || focus->takeKey(key, state);
+    return handToScreenKeys(controller, focus->topLayer()) || focus->takeKey(key, state) || focus->forwardToKept(controller);
 }
 
 // A widget Tab stops at, when it can take the focus; its parts are not stops of their own.
@@ -146,6 +146,7 @@ KeyboardFocus::KeyboardFocus(GtkWindow* window, Mirror& mirror, Presenters& pres
     g_weak_ref_init(&pressed_, nullptr);
     g_weak_ref_init(&beforeDialog_, nullptr);
     g_weak_ref_init(&ringed_, nullptr);
+    g_weak_ref_init(&keyTarget_, nullptr);
     // Every press of a key or a button, and the wheel, before any widget takes it.
     input_ = gtk_event_controller_legacy_new();
     gtk_event_controller_set_name(input_, "tq-focus-input");
@@ -178,6 +179,7 @@ KeyboardFocus::~KeyboardFocus() {
     g_weak_ref_clear(&pressed_);
     g_weak_ref_clear(&beforeDialog_);
     g_weak_ref_clear(&ringed_);
+    g_weak_ref_clear(&keyTarget_);
     g_signal_handler_disconnect(window_, focusVisibleHandler_);
     g_signal_handler_disconnect(window_, focusHandler_);
     gtk_widget_remove_controller(GTK_WIDGET(window_), keys_);

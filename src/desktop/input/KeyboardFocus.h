@@ -63,8 +63,11 @@ public:
     // The keys the focus answers (Tab, the arrows, Page Up and Down); whether one was taken.
     bool takeKey(guint key, GdkModifierType state);
     // Before the device turns: the focused control is found again once the screens are laid out
-    // for the new orientation, and kept until the person next presses a key or a button.
+    // for the new orientation, and kept until the person next presses a key or a button. A key
+    // pressed before that control has the focus back (typed right behind the turn) goes to it.
     void keepAcrossTurn();
+    // A key the turned control was given back the focus for, handed to it; whether it took it.
+    bool forwardToKept(GtkEventControllerKey* controller);
     // As a click does: the outline goes until Tab moves the focus again.
     void hideOutline();
     // After each flush of the mirror.
@@ -95,6 +98,7 @@ private:
     bool scrollScreen(double pages, double points);
     bool turnPanorama(guint key);
     GtkWidget* keptTarget(bool& scrolled);
+    GtkWidget* putKeptBack();
     void restoreKept();
     void noteInput(GdkEvent* event);
     void returnFromDialog();
@@ -126,6 +130,9 @@ private:
     GWeakRef pressed_;
     GWeakRef beforeDialog_;
     GWeakRef ringed_;  // the focus whose ring is drawn
+    // The control a key press just gave the kept focus back to: GTK had already aimed the key
+    // elsewhere (at no control, or at a row's old widget standing for another row now).
+    GWeakRef keyTarget_;
     Kept kept_;
     // The screen shown on top at the last flush.
     std::weak_ptr<ViewController> shown_;

@@ -234,26 +234,47 @@ void KeyboardFocus::restoreKept() {
         afterPaint_ = 0;
         return;
     }
+    putKeptBack();
+}
+
+// The kept control takes the focus again if it lost it, and comes into sight; the control when it
+// had to take the focus back.
+GtkWidget* KeyboardFocus::putKeptBack() {
     bool scrolled = false;
     GtkWidget* target = keptTarget(scrolled);
     if (!target) {
         // Gone with the turn: the focus GTK moved elsewhere (the title bar's button) is dropped.
         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
         if (focus && !contains(mirror_.rootWidget(), focus)) gtk_window_set_focus(window_, nullptr);
-        return;
+        return nullptr;
     }
     if (!contains(target, gtk_root_get_focus(GTK_ROOT(window_)))) {
         focusStop(target, true, !scrolled);
-    } else if (!scrolled) {
-        bringIntoSight(target);
+        return target;
     }
+    if (!scrolled) bringIntoSight(target);
+    return nullptr;
+}
+
+bool KeyboardFocus::forwardToKept(GtkEventControllerKey* controller) {
+    gpointer held = g_weak_ref_get(&keyTarget_);
+    g_weak_ref_set(&keyTarget_, nullptr);
+    if (!held) return false;
+    GtkWidget* target = GTK_WIDGET(held);
+    const bool taken = target == gtk_root_get_focus(GTK_ROOT(window_)) && gtk_event_controller_key_forward(controller, target);
+    g_object_unref(held);
+    return taken;
 }
 
 // A person's own press (a key, a button, the wheel) ends what a turn kept: from then on the
-// focus goes where the person takes it.
+// focus goes where the person takes it. A key pressed while the turned screens are still being
+// made anew (before the next frame gives the control its focus back) first puts the focus back,
+// so that it reaches the control the person left it on, not the row that now stands in the old
+// row's widget or nothing at all.
 void KeyboardFocus::noteInput(GdkEvent* event) {
     const GdkEventType type = gdk_event_get_event_type(event);
     if (type != GDK_KEY_PRESS && type != GDK_BUTTON_PRESS && type != GDK_SCROLL && type != GDK_TOUCH_BEGIN) return;
+    if (type == GDK_KEY_PRESS) g_weak_ref_set(&keyTarget_, kept_.active ? putKeptBack() : nullptr);
     kept_.active = false;
     if (type != GDK_BUTTON_PRESS && type != GDK_TOUCH_BEGIN) return;
     hideOutline();
