@@ -99,3 +99,12 @@ function(tq_display_test_entry entry program)
   tq_test_environment(${entry}
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan-desktop.supp:print_suppressions=0")
 endfunction()
+
+# Makes every program that links `target` load `files` (shared libraries) at start, whether it calls
+# them or not: one linker argument, which CMake neither reorders nor splits, so the linker's
+# --as-needed cannot drop them. The sanitized build needs this for the libraries the program
+# otherwise loads with dlopen: LeakSanitizer's tracer crashes on their thread-local storage.
+function(tq_load_at_start target)
+  list(JOIN ARGN "," files)
+  target_link_libraries(${target} INTERFACE "-Wl,--push-state,--no-as-needed,${files},--pop-state")
+endfunction()
