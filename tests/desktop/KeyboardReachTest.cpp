@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,8 +82,14 @@ public:
     // overtake them.
     void press(const std::vector<std::string>& keys, const std::function<bool()>& done, const std::string& what) {
         const int before = delivered_.released();
+        // A modifier pressed alone ("Shift_L") is not counted among the keys delivered.
+        const auto counted = std::count_if(keys.begin(), keys.end(), [](const std::string& key) {
+            static const std::set<std::string> modifiers = {"Shift_L", "Shift_R", "Control_L", "Control_R",
+                                                            "Alt_L", "Alt_R", "Super_L", "Super_R"};
+            return modifiers.count(key) == 0;
+        });
         ASSERT_TRUE(pressKeys(window(), keys)) << "xdotool could not press the keys";
-        ASSERT_TRUE(app_.waitFor([&] { return delivered_.released() >= before + int(keys.size()); }, 5.0))
+        ASSERT_TRUE(app_.waitFor([&] { return delivered_.released() >= before + int(counted); }, 5.0))
             << "the window never had " << keys.front();
         EXPECT_TRUE(app_.waitFor(done, 5.0)) << "after " << keys.front() << ", " << what << " (focus on " << focusName() << ")";
         app_.turn();
