@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "DesktopFixture.h"
-#include "WindowWalk.h"
 #include "app/AppDelegate.h"
 #include "screens/maps/MapLeafletController.h"
 #include "screens/tour/TourDetailController.h"
@@ -22,7 +21,8 @@ inline std::shared_ptr<MapLeafletController> openMap(DesktopFixture& app, bool p
     auto nav = app.navigation();
     if (!nav) return nullptr;
     auto& delegate = app.env->shared<AppDelegate>();
-    useLanguage(delegate, language);
+    delegate.lang = delegate.tempLang = language;
+    delegate.loadLanguageDictionary();
     delegate.tourId = "418";
     delegate.isMyTour = false;
     app.env->settings().setBool("PopUp-MapHand-Showed", hintShown);

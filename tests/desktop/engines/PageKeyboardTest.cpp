@@ -10,6 +10,7 @@
 
 #include "DesktopFixture.h"
 #include "PointerClicks.h"
+#include "WebMapScene.h"
 #include "app/AppDelegate.h"
 #include "desktop/input/KeyboardFocus.h"
 #include "desktop/engines/InstallEngines.h"
@@ -120,25 +121,9 @@ protected:
 // comes back the same way and leaves before the silence button; Return on "Voir le contenu" opens
 // the point's contents.
 TEST_F(PageKeyboardTest, TheWebMapsPinsAndCalloutAreReachedAndOpenedFromTheKeyboard) {
-    app.service.serveFixtureTours();
-    app.launch();
-    auto nav = app.navigation();
-    ASSERT_TRUE(nav);
-    auto& delegate = app.env->shared<AppDelegate>();
-    delegate.lang = delegate.tempLang = kFrench;
-    delegate.loadLanguageDictionary();
-    delegate.tourId = "418";
-    delegate.isMyTour = false;
-    app.env->settings().setBool("PopUp-MapHand-Showed", true);
-    auto board = StoryboardRegistry::shared().named("Main-ipad");
-    nav->pushViewController(board->instantiate<TourDetailController>("TourDetailController"), false);
-    app.settle();
-    auto map = board->instantiate<MapLeafletController>("MapLeafletController");
+    auto map = openMap(app, false);
     ASSERT_TRUE(map);
-    nav->pushViewController(map, false);
-    app.settle();
-    app.env.advance(3.0);  // the map's bar fades in
-    app.settle();
+    auto nav = app.navigation();
     WebView& web = *map->map;
     ASSERT_EQ(ask(web, "TourMap.describe().markers.filter(function (m) { return !!m; }).length", "3", 30.0), "3")
         << "the map page did not draw the tour's pins";

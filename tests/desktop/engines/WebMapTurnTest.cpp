@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DesktopFixture.h"
+#include "WebMapScene.h"
 #include "app/AppDelegate.h"
 #include "desktop/engines/InstallEngines.h"
 #include "platform/services/SystemURLOpener.h"
@@ -47,25 +48,8 @@ TEST(WebMapTurnTest, AnOpenCalloutComesWholeIntoTheMapAfterEachTurn) {
     options.audioSink = "fakesink sync=true";
     desktop::installEngines(app.env.env(), options);
     app.env->shared<SystemURLOpener>().setHandOff({});
-    app.service.serveFixtureTours();
-    app.launch();
-    auto nav = app.navigation();
-    ASSERT_TRUE(nav);
-    auto& delegate = app.env->shared<AppDelegate>();
-    delegate.lang = delegate.tempLang = kSpanish;
-    delegate.loadLanguageDictionary();
-    delegate.tourId = "418";
-    delegate.isMyTour = false;
-    app.env->settings().setBool("PopUp-MapHand-Showed", true);
-    auto board = StoryboardRegistry::shared().named("Main");
-    nav->pushViewController(board->instantiate<TourDetailController>("TourDetailController"), false);
-    app.settle();
-    auto map = board->instantiate<MapLeafletController>("MapLeafletController");
+    auto map = openMap(app, true, true, kSpanish);
     ASSERT_TRUE(map);
-    nav->pushViewController(map, false);
-    app.settle();
-    app.env.advance(3.0);
-    app.settle();
     WebView& web = *map->map;
 
     // The page's answer to `script`, asked again until it is `wanted`.
