@@ -90,19 +90,34 @@ function seen() {
     current: d.current,
     currentMarked: d.markers.map(function (m) { return !!m && m.classList.contains('tq-current'); }),
     numbers: d.markers.map(function (m) { var n = m && m.querySelector('.tq-number'); return n ? n.textContent : null; }),
+    // true, or where a shadow lies apart from its pin
     shadowsUnderPins: (function () {
       var pins = d.markers.filter(Boolean);
       var shadows = Array.prototype.slice.call(document.querySelectorAll('.leaflet-shadow-pane img'));
-      return shadows.length === pins.length && pins.every(function (pin, i) {
+      if (shadows.length !== pins.length) { return shadows.length + ' shadows for ' + pins.length + ' pins'; }
+      var apart = [];
+      pins.forEach(function (pin, i) {
         var a = pin.getBoundingClientRect();
         var b = shadows[i].getBoundingClientRect();
-        return Math.abs(a.left - b.left) < 1 && Math.abs(a.top - b.top) < 1 && b.width === 41;
+        if (!(Math.abs(a.left - b.left) < 1 && Math.abs(a.top - b.top) < 1 && b.width === 41)) {
+          apart.push('pin ' + (i + 1) + ' at ' + [a.left, a.top, a.width, a.height].join(',') +
+                     ', its shadow at ' + [b.left, b.top, b.width, b.height].join(',') +
+                     (shadows[i].complete ? '' : ' (picture not loaded)'));
+        }
       });
+      return apart.length === 0 ? true : apart.join('; ');
     })(),
     bearing: d.bearing,
     position: d.position ? harness.reachable(d.position) : null,
     around: d.around.map(function (m) { return harness.reachable(m); })
   };
+}
+// The map has stopped moving and its pins' pictures are in: what a person looks at.
+function mapStill() {
+  var map = TourMap.describe().map;
+  var pictures = Array.prototype.slice.call(document.querySelectorAll('.leaflet-marker-pane img, .leaflet-shadow-pane img'));
+  return !(map._panAnim && map._panAnim._inProgress) && !map._animatingZoom &&
+         pictures.every(function (picture) { return picture.complete; });
 }
 function tiles() {
   var all = Array.prototype.slice.call(document.querySelectorAll('img.leaflet-tile'));
@@ -122,10 +137,12 @@ harness.scenario(async function () {
   var early = harness.call()" + literal(mapPage::centreOnPoint(0)) + R"();
   var drawn = harness.call()" + literal(showMapCall(tour)) + R"();
   await harness.wait(2000);
+  await harness.waitUntil(mapStill, 5000);
   var first = seen();
   var tileCount = tiles();
   harness.call()" + literal(mapPage::centreOnPoint(2)) + R"();
   await harness.wait(1000);
+  await harness.waitUntil(mapStill, 5000);
   var centred = seen();
   harness.call()" + literal(mapPage::centerMap) + R"();
   await harness.wait(1000);
@@ -143,8 +160,8 @@ harness.scenario(async function () {
     EXPECT_EQ(r["centred"]["current"], 2);
     EXPECT_EQ(r["centred"]["currentMarked"], json::array({false, false, true}));
     EXPECT_EQ(r["centred"]["numbers"], json::array({"1", "2", "3"})) << "the current pin keeps its number";
-    EXPECT_TRUE(r["first"]["shadowsUnderPins"]) << "each pin's shadow lies at its foot";
-    EXPECT_TRUE(r["centred"]["shadowsUnderPins"]) << "a pin made anew keeps its shadow at its foot";
+    EXPECT_EQ(r["first"]["shadowsUnderPins"], true) << "each pin's shadow lies at its foot";
+    EXPECT_EQ(r["centred"]["shadowsUnderPins"], true) << "a pin made anew keeps its shadow at its foot";
     EXPECT_EQ(r["afterCentreMap"]["markers"], json::array({true, true, true}));
 }
 

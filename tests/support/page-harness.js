@@ -26,6 +26,15 @@
       return new Promise(function (resolve) { setTimeout(resolve, ms); });
     },
 
+    // Waits until test() holds, looking every 50 ms, for at most boundMs; whether it came to hold.
+    waitUntil: async function (test, boundMs) {
+      for (var waited = 0; !test(); waited += 50) {
+        if (waited >= boundMs) { return false; }
+        await harness.wait(50);
+      }
+      return true;
+    },
+
     // The element's centre in the window, or null when it has no size.
     centre: function (element) {
       if (!element) { return null; }
