@@ -31,6 +31,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 class Places : public TableViewDataSource, public TableViewDelegate {
 public:
@@ -416,5 +417,6 @@ TEST(ScreenAccessibility, ThePresentationsLanguageListReadsAsALanguageList) {
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -14,6 +14,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 constexpr const char* kPicturePath = "/public/media/pictures/large.png";
 
@@ -87,5 +88,6 @@ TEST(ContentBarTest, PicturesStayAboveTheBottomBar) {
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -12,6 +12,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 PoiContentRef textContent(const std::string& id, const std::string& title) {
     auto c = std::make_shared<PoiContent>();
@@ -64,5 +65,6 @@ TEST(ContentCaptionsTest, TheCaptionsAreDrawnClearOfTheEdgeAndTakeTheirButtonsCl
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -16,6 +16,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 constexpr const char* kPicture = "/public/media/pictures/terrasse.png";
 constexpr double kPageHeight = 120;
@@ -84,5 +85,6 @@ TEST(ContentTurnedViewerTest, TheDescriptionBesideThePictureShowsAfterATurnInThe
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

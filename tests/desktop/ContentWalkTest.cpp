@@ -14,6 +14,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 struct ContentCase {
     const char* name;
@@ -158,5 +159,6 @@ INSTANTIATE_TEST_SUITE_P(Walk, ContentScreens,
                                            ContentCase{"tablet-es", desktop::DeviceChoice::tablet(), "Main-ipad", kSpanish}),
                          WalkCaseName{});
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -16,6 +16,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 PoiContentRef content(const std::string& id, const std::string& title) {
     auto c = std::make_shared<PoiContent>();
@@ -81,5 +82,6 @@ TEST(CoveringScreenTest, OnAPhoneTheListsHideTheScreenBeneathAndEscapeClosesThem
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -22,6 +22,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 struct ListsCase {
     const char* name;
@@ -299,5 +300,6 @@ INSTANTIATE_TEST_SUITE_P(Walk, FilledLists,
                                            ListsCase{"tablet-es", desktop::DeviceChoice::tablet(), kSpanish}),
                          WalkCaseName{});
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -13,6 +13,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 struct FilledCase {
     const char* name;
@@ -114,5 +115,6 @@ INSTANTIATE_TEST_SUITE_P(Walk, FilledScreens,
                                            FilledCase{"tablet-es", desktop::DeviceChoice::tablet(), "Main-ipad", kSpanish}),
                          WalkCaseName{});
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

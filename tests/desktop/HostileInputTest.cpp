@@ -15,6 +15,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // Bad input reaching the window: each case does something hostile to a plain screen's column, and
 // the window must go on drawing the tree as it is, without a crash or a widget left behind.
@@ -162,5 +163,6 @@ TEST(KeyboardTest, ControlQQuitsAsClosingTheWindowDoes) {
     EXPECT_EQ(quits, 1);
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

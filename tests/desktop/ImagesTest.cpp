@@ -12,6 +12,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // The pixels of a texture, or nothing for none.
 std::vector<guchar> pixelsOf(GdkTexture* texture) {
@@ -80,5 +81,6 @@ TEST(ImagesTest, ThePicturesShownAreThoseOfViewsInSight) {
     EXPECT_EQ(names, (std::vector<std::string>{"background-land", "catalog-fr", "home"}));
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

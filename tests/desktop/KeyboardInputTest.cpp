@@ -25,6 +25,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // Rows of names, remembering which a person selected.
 class Rows : public TableViewDataSource, public TableViewDelegate {
@@ -457,5 +458,6 @@ TEST(KeyboardOnTheSearchScreenTest, AKeywordSearchFromTheKeyboard) {
     EXPECT_TRUE(gtk_window_get_focus_visible(GTK_WINDOW(window))) << "the field is not outlined once back";
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

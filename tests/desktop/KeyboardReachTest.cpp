@@ -32,6 +32,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // Counts the keys (other than Shift, Ctrl and the like) let go of that GDK hands to GTK, on any
 // surface of the program: the count moves once GTK has been given a key's whole press.
@@ -755,5 +756,6 @@ TEST(KeyboardListTest, HomeAndEndGoToTheFirstAndLastRows) {
     keys.press({"Down"}, onRow(1), "Down after Home did not go on from the first row");
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -16,6 +16,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // The keyboard check of the window walk tells a stop whose outline goes round nothing a person
 // sees (a clear button over an empty spot) from a clear button over a picture and a titled one.
@@ -96,5 +97,6 @@ TEST(KeyboardContentTest, TheAudioContentsStopsAreItsControls) {
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -21,6 +21,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // One row that offers an action when swiped.
 class SwipeableRow : public TableViewDataSource, public TableViewDelegate {
@@ -213,5 +214,6 @@ TEST(LayerOpacityTest, TheTabletsPointListHidesTheMapBeneath) {
     for (const auto& fault : seeThroughFaults(*app.desktop)) ADD_FAILURE() << fault.subject << ": " << fault.detail;
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

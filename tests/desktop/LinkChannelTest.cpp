@@ -14,6 +14,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 using desktop::handLinkToRunningProgram;
 using desktop::LinkChannel;
@@ -100,5 +101,6 @@ TEST(LinkChannelTest, ARequestThatIsNoLinkIsRefusedAndRoutesNothing) {
     EXPECT_EQ(routed, 0);
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -24,6 +24,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 constexpr const char* kThumbnailPath = "/public/media/thumbnails/frontenac.png";
 
@@ -265,5 +266,6 @@ TEST(MapCalloutTest, AfterLocateMeTheMapShowsThePositionKeepsItsPinsInsideAndClo
     EXPECT_FALSE(named(map, "tq-map-callout")) << "the callout is still drawn";
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -14,6 +14,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 bool within(GtkWidget* widget, GtkWidget* ancestor) {
     for (; widget; widget = gtk_widget_get_parent(widget)) {
@@ -194,5 +195,6 @@ TEST(MapOptionsTest, ThePanelsOverTheMapPassTheWindowChecksAndEscapeClosesThem) 
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

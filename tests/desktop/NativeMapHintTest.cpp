@@ -9,6 +9,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // A first visit to the native map, pushed over another screen, shows the hand hint over the map:
 // Escape closes the hint, as its close button does, and leaves the map only once it is closed.
@@ -44,5 +45,6 @@ TEST(NativeMapHintTest, EscapeClosesTheHintBeforeLeavingTheMap) {
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -17,6 +17,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // ---- The room's rules on plain rectangles
 
@@ -249,5 +250,6 @@ TEST(NativeMapRoomTest, PinsUnderTheMapsButtonsAreHiddenByThemOrTakeTheirClicks)
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -9,6 +9,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 struct NativeMapCase {
     const char* name;
@@ -99,5 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Walk, NativeMapScreens,
                                            NativeMapCase{"tablet-es", desktop::DeviceChoice::tablet(), "Main-ipad", kSpanish}),
                          WalkCaseName{});
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -19,6 +19,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // A page whose answers the test gives: every step the window asks for waits in `asked`.
 class HeldPage : public WebViewBackend, public desktop::NativeWidgetProvider, public desktop::FocusablePage {
@@ -167,5 +168,6 @@ TEST_F(PageFocusTest, TabsWaitForThePagesAnswerAndAPageThatNeverAnswersIsLeft) {
     EXPECT_EQ(asked.size(), 4u);
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

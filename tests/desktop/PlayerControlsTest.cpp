@@ -15,6 +15,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 using desktop::playerTimeText;
 
@@ -224,5 +225,6 @@ TEST(PlayerControlsTest, OnAPhoneTheControlsFitTheWindow) {
     EXPECT_TRUE(app.waitFor([&] { return !screen->presentedViewController(); })) << "Done did not leave the player";
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

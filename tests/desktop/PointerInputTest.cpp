@@ -17,6 +17,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // Real pointer clicks on the drawn widgets reach the application through the person methods, and
 // after each one the widgets follow the tree: a button opens its screen, a table row opens its
@@ -130,11 +131,13 @@ TEST(PointerInputTest, CtrlAndTheWheelZoomAPicture) {
         << "the picture stayed at " << picture.zoomScale() << " from " << fitted;
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // A click on a segment of the settings screen selects it through SegmentedControl::select: the
 // distance unit changes, and the drawn segments follow.
@@ -161,6 +164,7 @@ TEST(PointerInputTest, AClickOnASegmentChangesTheSetting) {
     for (const auto& v : app.mirror().changedButNotRendered()) ADD_FAILURE() << v << ": changed but not drawn again";
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test
 
@@ -175,6 +179,7 @@ TEST(PointerInputTest, AClickOnASegmentChangesTheSetting) {
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 bool insideWindow(GtkWidget* widget, GtkWidget* screen) {
     graphene_rect_t bounds;
@@ -243,6 +248,7 @@ TEST(PointerInputTest, AClickOnAMapMarkerSelectsItsPin) {
     for (const auto& v : app.mirror().changedButNotRendered()) ADD_FAILURE() << v << ": changed but not drawn again";
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test
 
@@ -251,6 +257,7 @@ TEST(PointerInputTest, AClickOnAMapMarkerSelectsItsPin) {
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 GtkWidget* entryIn(GtkWidget* widget) {
     if (GTK_IS_ENTRY(widget)) return widget;
@@ -287,5 +294,6 @@ TEST(PointerInputTest, KeysTypedIntoAFieldAllStay) {
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "goth");
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -21,6 +21,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 using desktop::placePopover;
 using desktop::PopoverFrame;
@@ -274,5 +275,6 @@ TEST(PopoverTest, ALongTitleInTheContentListIsShownWhole) {
     EXPECT_LE(rowArea.origin.x + rowArea.size.width, gtk_widget_get_width(app.widgetOf(list->view())) + 0.5);
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -9,6 +9,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 GtkWidget* progressWidget(desktop::DesktopWindow& window) {
     GtkWidget* stage = gtk_window_get_child(window.gtkWindow());
@@ -45,5 +46,6 @@ TEST(ProgressOverlayTest, ShownAndDismissedWithNoOtherChangeAtItsOffsetAndCorner
     EXPECT_TRUE(app.waitFor([&] { return progressWidget(*app.desktop) == nullptr; })) << "the overlay stays drawn";
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -15,6 +15,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // A change relays out only the containers it can move something in: the changed view's own, its
 // ancestors, and the containers of the items of a constraint it holds. After each change the
@@ -131,5 +132,6 @@ TEST_F(RelayoutTest, EachKindOfChangeRelaysOutWhereItCanMoveSomething) {
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

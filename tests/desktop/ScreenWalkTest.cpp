@@ -12,6 +12,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 struct WalkCase {
     const char* name;
@@ -70,5 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Walk, ScreenWalk,
                                            WalkCase{"tablet-es", desktop::DeviceChoice::tablet(), kSpanish}),
                          WalkCaseName{});
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

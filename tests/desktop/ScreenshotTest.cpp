@@ -10,6 +10,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // The colour at the middle of a PNG.
 std::array<int, 3> middleOf(const std::filesystem::path& png) {
@@ -64,5 +65,6 @@ TEST(ScreenshotTest, AWidgetNotShownGivesNoPicture) {
     g_object_unref(label);
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -13,6 +13,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // Whether the label's own attributes draw its text in an italic font.
 bool italic(GtkWidget* label) {
@@ -66,5 +67,6 @@ TEST_P(SearchFieldTest, TheKeywordFieldShowsItsIconAndItalicPlaceholder) {
 INSTANTIATE_TEST_SUITE_P(Devices, SearchFieldTest,
                          ::testing::Values(desktop::DeviceChoice::phone(), desktop::DeviceChoice::tablet()), DeviceName{});
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -12,6 +12,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // The settings screen on either device, either way up, and again once the device turned under an
 // information page: every information row can be reached by scrolling the screen to its end, and
@@ -119,5 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Devices, SettingsRowsTest,
                          ::testing::Values(desktop::DeviceChoice::phone(), desktop::DeviceChoice::tablet()),
                          [](const auto& info) { return info.param.idiom == DeviceIdiom::pad ? "tablet" : "phone"; });
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

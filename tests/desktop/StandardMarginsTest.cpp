@@ -17,6 +17,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // Where the words of a label are drawn, in the coordinates of `on`.
 graphene_rect_t wordsOf(GtkWidget* viewWidget, GtkWidget* on) {
@@ -124,5 +125,6 @@ TEST(StandardMarginsTest, TextsAndButtonsKeepOffTheScreensSides) {
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -23,6 +23,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 constexpr int kPictureWidth = 1600, kPictureHeight = 1200;
 
@@ -159,5 +160,6 @@ TEST_P(StoredThumbnailTest, AFullSizePictureIsDrawnSmoothlyInTheRow) {
 INSTANTIATE_TEST_SUITE_P(Devices, StoredThumbnailTest,
                          ::testing::Values(desktop::DeviceChoice::phone(), desktop::DeviceChoice::tablet()), DeviceName{});
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -21,6 +21,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // Rows of names that can be deleted, remembering which were.
 class DeletableRows : public TableViewDataSource, public TableViewDelegate {
@@ -306,5 +307,6 @@ TEST(SwipeStoredToursTest, TheRowsActionIsDrawnInTheInterfaceLanguageAndDeletes)
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -17,6 +17,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 std::string storedTour(const std::string& id) {
     return R"({"results":[{"circuit_id":")" + id + R"(","title":"Tour )" + id +
@@ -168,5 +169,6 @@ TEST_F(StoredToursEditingTest, ThePlatformsOwnWordsSpeakTheInterfaceLanguage) {
     EXPECT_EQ(screen->catalogue.size(), 3u);
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

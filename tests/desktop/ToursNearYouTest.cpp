@@ -12,6 +12,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 TourRef nearbyTour(const std::string& id) {
     auto tour = std::make_shared<Tour>();
@@ -82,5 +83,6 @@ TEST(ToursNearYouTest, TheListStartsRightUnderTheNavigationBar) {
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

@@ -10,6 +10,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 struct FollowedCase {
     const char* name;
@@ -67,5 +68,6 @@ INSTANTIATE_TEST_SUITE_P(Walk, FollowedWebMap,
                                            FollowedCase{"tablet-es", desktop::DeviceChoice::tablet(), kSpanish}),
                          WalkCaseName{});
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

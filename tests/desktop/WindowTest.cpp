@@ -20,6 +20,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 TEST(DesktopWindowTest, OpensOnTheHomeScreen) {
     DesktopFixture app(desktop::DeviceChoice::tablet());
@@ -338,5 +339,6 @@ TEST(DesktopWindowTest, TheCatalogueRowsFollowATurn) {
     for (const auto& d : app.mirror().differences()) ADD_FAILURE() << d;
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test

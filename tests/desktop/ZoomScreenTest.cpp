@@ -15,6 +15,7 @@
 
 namespace tq::test {
 namespace {
+namespace TQ_UNITY_ID {
 
 // A picture of known size, as the image loader hands one over.
 Image loadedPicture(int width, int height) {
@@ -201,5 +202,6 @@ TEST(ZoomScreenTest, TheKeysZoomAndMoveThePicture) {
     }
 }
 
+}  // namespace TQ_UNITY_ID
 }  // namespace
 }  // namespace tq::test
