@@ -660,10 +660,14 @@ Cover pointListCover(DesktopFixture& app) {
     return cover;
 }
 
-// What a control opens with Return, a screen of its own or a panel, gives the focus back to that
-// control, outlined, when it closes by its own control or by Escape; a panel takes the focus on
-// its first control as it opens.
-TEST(KeyboardCoverTest, TheFocusGoesBackToTheControlThatOpenedACover) {
+struct CoverCase {
+    const char* name;
+    desktop::DeviceChoice device;
+    std::function<Cover(DesktopFixture&)> open;
+    bool escape;
+};
+
+std::vector<CoverCase> coverCases() {
     const struct {
         const char* name;
         desktop::DeviceChoice device;
@@ -675,44 +679,61 @@ TEST(KeyboardCoverTest, TheFocusGoesBackToTheControlThatOpenedACover) {
         {"point-list-popover", desktop::DeviceChoice::tablet(), pointListCover},
         {"point-list-sheet", desktop::DeviceChoice::phone(), pointListCover},
     };
+    std::vector<CoverCase> cases;
     for (const auto& c : covers) {
-        for (const bool escape : {false, true}) {
-            const std::string how = std::string(c.name) + (escape ? " closed by Escape" : " closed by its control");
-            SCOPED_TRACE(how);
-            DesktopFixture app(c.device);
-            const Cover cover = c.open(app);
-            ASSERT_TRUE(cover.opener && cover.opener()) << "no opener";
-            KeyboardOnScreens keys(app);
-            GtkWidget* opener = cover.opener();
-            ASSERT_TRUE(keys.tabTo([&] { return keys.stop() == opener; })) << "Tab never reached the opener";
-            keys.press({"Return"}, cover.shown, "Return did not open it");
-            app.env.advance(1.0);
-            app.settle();
-            if (GtkWidget* panel = cover.panel()) {
-                const auto stops = app.desktop->keyboardFocus().chain();
-                const auto first = std::find_if(stops.begin(), stops.end(), [&](GtkWidget* s) { return gtk_widget_is_ancestor(s, panel); });
-                ASSERT_NE(first, stops.end()) << "the panel has no control Tab reaches";
-                EXPECT_TRUE(app.waitFor([&] { return keys.focus() && (keys.focus() == *first || gtk_widget_is_ancestor(keys.focus(), *first)); }, 5.0))
-                    << "the panel did not take the focus on its first control; the focus is on " << keys.focusName();
-                keys.expectOutlined("the panel opened");
-                EXPECT_TRUE(writeScreenshot(keys.stage(), std::string("keyboard-cover-") + c.name + "-opened"));
-            }
-            if (escape) {
-                keys.press({"Escape"}, [&] { return !cover.shown(); }, "Escape did not close it");
-            } else {
-                ASSERT_TRUE(keys.tabTo([&] { return keys.stop() && keys.stop() == cover.closer(); })) << "Tab never reached the close control";
-                keys.press({"Return"}, [&] { return !cover.shown(); }, "its close control did not close it");
-            }
-            app.env.advance(1.0);
-            app.settle();
-            opener = cover.opener();
-            EXPECT_TRUE(app.waitFor([&] { return keys.stop() && keys.stop() == cover.opener(); }, 5.0))
-                << "the focus did not come back to the opener; it is on " << keys.focusName();
-            keys.expectOutlined("back from the cover");
-            EXPECT_TRUE(writeScreenshot(keys.stage(), std::string("keyboard-cover-") + c.name + (escape ? "-escape" : "-closed")));
-        }
+        for (const bool escape : {false, true}) cases.push_back({c.name, c.device, c.open, escape});
     }
+    return cases;
 }
+
+void PrintTo(const CoverCase& c, std::ostream* out) { *out << c.name << (c.escape ? " closed by Escape" : " closed by its control"); }
+
+class KeyboardCoversTest : public ::testing::TestWithParam<CoverCase> {};
+
+// What a control opens with Return, a screen of its own or a panel, gives the focus back to that
+// control, outlined, when it closes by its own control or by Escape; a panel takes the focus on
+// its first control as it opens.
+TEST_P(KeyboardCoversTest, TheFocusGoesBackToTheControlThatOpenedACover) {
+    const CoverCase& c = GetParam();
+    DesktopFixture app(c.device);
+    const Cover cover = c.open(app);
+    ASSERT_TRUE(cover.opener && cover.opener()) << "no opener";
+    KeyboardOnScreens keys(app);
+    GtkWidget* opener = cover.opener();
+    ASSERT_TRUE(keys.tabTo([&] { return keys.stop() == opener; })) << "Tab never reached the opener";
+    keys.press({"Return"}, cover.shown, "Return did not open it");
+    app.env.advance(1.0);
+    app.settle();
+    if (GtkWidget* panel = cover.panel()) {
+        const auto stops = app.desktop->keyboardFocus().chain();
+        const auto first = std::find_if(stops.begin(), stops.end(), [&](GtkWidget* s) { return gtk_widget_is_ancestor(s, panel); });
+        ASSERT_NE(first, stops.end()) << "the panel has no control Tab reaches";
+        EXPECT_TRUE(app.waitFor([&] { return keys.focus() && (keys.focus() == *first || gtk_widget_is_ancestor(keys.focus(), *first)); }, 5.0))
+            << "the panel did not take the focus on its first control; the focus is on " << keys.focusName();
+        keys.expectOutlined("the panel opened");
+        EXPECT_TRUE(writeScreenshot(keys.stage(), std::string("keyboard-cover-") + c.name + "-opened"));
+    }
+    if (c.escape) {
+        keys.press({"Escape"}, [&] { return !cover.shown(); }, "Escape did not close it");
+    } else {
+        ASSERT_TRUE(keys.tabTo([&] { return keys.stop() && keys.stop() == cover.closer(); })) << "Tab never reached the close control";
+        keys.press({"Return"}, [&] { return !cover.shown(); }, "its close control did not close it");
+    }
+    app.env.advance(1.0);
+    app.settle();
+    opener = cover.opener();
+    EXPECT_TRUE(app.waitFor([&] { return keys.stop() && keys.stop() == cover.opener(); }, 5.0))
+        << "the focus did not come back to the opener; it is on " << keys.focusName();
+    keys.expectOutlined("back from the cover");
+    EXPECT_TRUE(writeScreenshot(keys.stage(), std::string("keyboard-cover-") + c.name + (c.escape ? "-escape" : "-closed")));
+}
+
+// Each cover, closed each way, is a case of its own, so that the window tests' shards share them.
+INSTANTIATE_TEST_SUITE_P(Covers, KeyboardCoversTest, ::testing::ValuesIn(coverCases()), [](const auto& info) {
+    std::string name = std::string(info.param.name) + (info.param.escape ? "_by_escape" : "_by_its_control");
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 // A modifier pressed alone right after Return, before what Return opened is drawn (the Shift of a
 // Shift+Tab begun at once), does not make the focus forget the control that opened it.

@@ -143,18 +143,31 @@ TEST(DesktopWindowTest, TheBackTitleMakesRoomForTheTitle) {
     }
 }
 
+// A PNG's pixels, read once: a test that samples many points decodes the file once.
+struct DecodedPng {
+    int width = 0, height = 0;
+    std::vector<guchar> pixels;  // B, G, R, A in memory
+
+    explicit DecodedPng(const std::filesystem::path& png) {
+        GdkTexture* texture = gdk_texture_new_from_filename(png.c_str(), nullptr);
+        if (!texture) return;
+        width = gdk_texture_get_width(texture);
+        height = gdk_texture_get_height(texture);
+        pixels.resize(std::size_t(width) * height * 4);
+        gdk_texture_download(texture, pixels.data(), std::size_t(width) * 4);
+        g_object_unref(texture);
+    }
+
+    // The colour drawn at (x, y), or -1s outside the picture (or when it could not be read).
+    std::array<int, 3> at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+        const guchar* p = &pixels[(std::size_t(y) * width + x) * 4];
+        return {p[2], p[1], p[0]};
+    }
+};
+
 // The colour drawn at (x, y) of a PNG.
-std::array<int, 3> pixelAt(const std::filesystem::path& png, int x, int y) {
-    GdkTexture* texture = gdk_texture_new_from_filename(png.c_str(), nullptr);
-    if (!texture) return {-1, -1, -1};
-    const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
-    std::vector<guchar> pixels(std::size_t(width) * height * 4);
-    gdk_texture_download(texture, pixels.data(), std::size_t(width) * 4);
-    g_object_unref(texture);
-    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
-    const guchar* p = &pixels[(std::size_t(y) * width + x) * 4];  // B, G, R, A in memory
-    return {p[2], p[1], p[0]};
-}
+std::array<int, 3> pixelAt(const std::filesystem::path& png, int x, int y) { return DecodedPng(png).at(x, y); }
 
 // A picture of one colour, as the video engine hands its frames to the layer's picture.
 GdkTexture* solidFrame(guchar r, guchar g, guchar b) {
@@ -240,7 +253,7 @@ TEST(DesktopWindowTest, ADisabledButtonDimsItsPicture) {
     };
     const auto enabled = buttonAt(20, true, false), dimmed = buttonAt(120, false, false), own = buttonAt(220, false, true);
     app.open(showInWindow(screen));
-    auto png = app.screenshot("disabled-button-picture");
+    const DecodedPng png(app.screenshot("disabled-button-picture"));
     // The darkest point of what a button draws: its picture's ink.
     auto darkest = [&](const Button& button) {
         GtkWidget* widget = app.widgetOf(button);
@@ -249,7 +262,7 @@ TEST(DesktopWindowTest, ADisabledButtonDimsItsPicture) {
         int least = 255 * 3;
         for (int y = 0; y < gtk_widget_get_height(widget); y += 2) {
             for (int x = 0; x < gtk_widget_get_width(widget); x += 2) {
-                auto c = pixelAt(png, int(at.x) + x, int(at.y) + y);
+                auto c = png.at(int(at.x) + x, int(at.y) + y);
                 if (c[0] >= 0) least = std::min(least, c[0] + c[1] + c[2]);
             }
         }
