@@ -218,7 +218,9 @@ TEST(KeyboardTurnTest, ATurnKeepsTheFocusOnItsControl) {
         keys.expectOutlined(std::string("catalogue ") + how);
     }
     // The tour's screen stays open while its tour is held back (a failed load would close it).
-    app.service.replyToPrefix("/public/webservice/getFullCircuit/", ScriptedReply{.gate = "tour"});
+    ScriptedReply heldTour;
+    heldTour.gate = "tour";
+    app.service.replyToPrefix("/public/webservice/getFullCircuit/", heldTour);
     keys.press({"ctrl+r", "Return"}, [&] { return nav->topViewController() != catalogue; }, "Return opened nothing");
     EXPECT_EQ(app.env->shared<AppDelegate>().tourId, tourId) << "Return opened another row's tour";
     app.service.release("tour");
