@@ -180,6 +180,7 @@ GtkWidget* calloutAccessory(MapView& view, const std::shared_ptr<MapAnnotation>&
             gtk_button_set_icon_name(GTK_BUTTON(widget), "go-next-symbolic");
         }
         gtk_widget_set_sensitive(widget, button->isEnabled());
+        setDrawnFor(widget, accessory);
         // A clear accessory opens its pin's point: named by the point.
         const std::string name = buttonName(*button);
         setAccessibleName(widget, name.empty() ? pinName(*annotation) : name);
