@@ -662,6 +662,27 @@ Cover pointListCover(DesktopFixture& app) {
     return cover;
 }
 
+// The native map: the button of pin 1's callout opens its point, a screen pushed with a back button.
+Cover calloutCover(DesktopFixture& app) {
+    serveNativeMapThumbnail(app);
+    const bool phone = app.env->device().idiom == DeviceIdiom::phone;
+    auto screen = openNativeMap(app, phone ? "Main" : "Main-ipad", spreadTour());
+    if (!screen || !app.waitFor([&] { return calloutPictureDrawn(app.widgetOf(*screen->map)); })) return {};
+    app.turn();
+    Cover cover;
+    cover.opener = [&app, screen] {
+        GtkWidget* callout = mappedNamed(app.widgetOf(*screen->map), "tq-map-callout");
+        return callout ? findWidget(callout, [](GtkWidget* w) { return GTK_IS_BUTTON(w) && gtk_widget_get_mapped(w); }) : nullptr;
+    };
+    cover.shown = [screen] {
+        auto nav = screen->navigationController();
+        return nav && std::dynamic_pointer_cast<ContentController>(nav->topViewController()) != nullptr;
+    };
+    cover.closer = [&app] { return mappedNamed(app.desktop->screen(), "back"); };
+    cover.panel = [] { return nullptr; };
+    return cover;
+}
+
 struct CoverCase {
     const char* name;
     desktop::DeviceChoice device;
@@ -680,6 +701,7 @@ std::vector<CoverCase> coverCases() {
         {"map-options", desktop::DeviceChoice::tablet(), optionsCover},
         {"point-list-popover", desktop::DeviceChoice::tablet(), pointListCover},
         {"point-list-sheet", desktop::DeviceChoice::phone(), pointListCover},
+        {"native-map-callout", desktop::DeviceChoice::tablet(), calloutCover},
     };
     std::vector<CoverCase> cases;
     for (const auto& c : covers) {

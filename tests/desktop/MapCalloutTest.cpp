@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleNames.h"
 #include "DesktopFixture.h"
 #include "NativeMapScene.h"
 #include "PointerClicks.h"
@@ -157,6 +158,52 @@ TEST(MapCalloutTest, APictureThatComesAfterItsCalloutWasMadeAgainIsDrawnInIt) {
 
     app.service.release("thumbnail");
     EXPECT_TRUE(app.waitFor([&] { return calloutPictureDrawn(map); })) << "the point's picture is not drawn in its callout";
+}
+
+// Read by a screen reader, pin 1's callout is met once: as its button, named in the interface
+// language for what it does with the point's name, apart from the pin, which reads as the point;
+// the callout's title, number and picture are not read again beside it.
+TEST(MapCalloutTest, TheCalloutIsReadOnceAsItsButtonThatShowsThePoint) {
+    const struct {
+        const char* name;
+        LanguageIndex language;
+        const char* button;
+    } cases[] = {{"French", kFrench, "Afficher Place Royale"},
+                 {"Spanish", kSpanish, "Mostrar Place Royale"},
+                 {"English", kEnglish, "Show Place Royale"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopFixture app(desktop::DeviceChoice::tablet());
+        serveNativeMapThumbnail(app);
+        auto screen = openNativeMap(app, "Main-ipad", tourWithThumbnails(), c.language);
+        ASSERT_TRUE(screen);
+        GtkWidget* map = app.widgetOf(*screen->map);
+        ASSERT_TRUE(app.waitFor([&] { return calloutPictureDrawn(map); })) << "pin 1's callout shows no picture";
+        app.turn();
+        GtkWidget* callout = mappedNamed(map, "tq-map-callout");
+        ASSERT_TRUE(callout);
+        GtkWidget* button = findWidget(callout, [](GtkWidget* w) { return GTK_IS_BUTTON(w) && gtk_widget_get_mapped(w); });
+        ASSERT_TRUE(button) << "the callout has no button";
+        EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_ROLE_BUTTON));
+        EXPECT_TRUE(inAccessibleTree(button));
+        EXPECT_EQ(accessibleName(button), c.button);
+        const auto& pin = screen->map->selectedAnnotations();
+        ASSERT_EQ(pin.size(), 1u);
+        GtkWidget* marker = findWidget(map, [&](GtkWidget* w) {
+            const char* tip = gtk_widget_get_tooltip_text(w);
+            return std::string(gtk_widget_get_name(w)) == "tq-map-marker" && tip && pin.front()->title() == tip;
+        });
+        ASSERT_TRUE(marker);
+        EXPECT_NE(accessibleName(marker), accessibleName(button)) << "the callout's button reads as its pin";
+        // Nothing else of the card is given to a screen reader: no text, no picture.
+        for (GtkWidget* read : mappedWidgets({callout}, [&](GtkWidget* w) {
+                 return w != button && !gtk_widget_is_ancestor(w, button) && inAccessibleTree(w) &&
+                        (GTK_IS_LABEL(w) || GTK_IS_PICTURE(w) || GTK_IS_BUTTON(w));
+             })) {
+            ADD_FAILURE() << gtk_widget_get_name(read) << " is read beside the callout's button"
+                          << (GTK_IS_LABEL(read) ? std::string(": ") + gtk_label_get_text(GTK_LABEL(read)) : "");
+        }
+    }
 }
 
 // Whether any point of `widget` that lies outside `frame` (in `root`'s coordinates) is still

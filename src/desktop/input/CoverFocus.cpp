@@ -158,6 +158,7 @@ void CoverFocus::noteOpener(GtkWidget* widget, bool outlined) {
     if (stop == stops.end()) return;
     auto opener = std::make_unique<Opener>(*stop);
     opener->outlined = outlined;
+    opener->view = drawnFor(*stop);
     for (GtkWidget* w = *stop; w && !opener->view.lock(); w = gtk_widget_get_parent(w)) opener->view = mirror_.viewFor(w);
     const auto view = opener->view.lock();
     if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view)) {
@@ -327,7 +328,9 @@ GtkWidget* CoverFocus::stopNow(const Opener& opener, const std::vector<GtkWidget
     }
     auto view = opener.view.lock();
     GtkWidget* drawn = view ? mirror_.widgetFor(*view) : nullptr;
-    const auto found = std::find_if(stops.begin(), stops.end(), [drawn](GtkWidget* stop) { return drawn && contains(drawn, stop); });
+    const auto found = std::find_if(stops.begin(), stops.end(), [&](GtkWidget* stop) {
+        return (drawn && contains(drawn, stop)) || (view && drawnFor(stop) == view);
+    });
     return found == stops.end() ? nullptr : *found;
 }
 

@@ -9,9 +9,10 @@
 // text field opens (a search's results). A screen pushed with a back button leaves the focus for
 // the first Tab, as any newly shown screen does. When the cover goes and the opener can be reached
 // again, the opener takes the focus back, outlined as it was, unless the person put it on a
-// control meanwhile. A control drawn anew meanwhile (a bar drawn again, a row) is found again by
-// its view, its bar item or its row; in a page, the page gives the focus back to its own control
-// (PageFocus). Dialogs keep their own way of giving the focus back (KeyboardFocus).
+// control meanwhile. A control drawn anew meanwhile (a bar drawn again, a row, a callout) is found
+// again by its view (for a callout's button, the accessory it draws), its bar item or its row; in
+// a page, the page gives the focus back to its own control (PageFocus). Dialogs keep their own way
+// of giving the focus back (KeyboardFocus).
 //
 // The checks run once the window has been drawn after a change of the view tree, so that what is
 // covered is judged by where GTK has placed it.

@@ -180,6 +180,7 @@ GtkWidget* calloutAccessory(MapView& view, const std::shared_ptr<MapAnnotation>&
             gtk_button_set_icon_name(GTK_BUTTON(widget), "go-next-symbolic");
         }
         gtk_widget_set_sensitive(widget, button->isEnabled());
+        setDrawnFor(widget, accessory);
         // A clear accessory opens its pin's point: named by the point.
         const std::string name = buttonName(*button);
         setAccessibleName(widget, name.empty() ? pinName(*annotation) : name);
@@ -221,9 +222,12 @@ GtkWidget* calloutCard(MapView& view, const MarkerAnnotationView& marker, const 
     GtkWidget* card = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_widget_set_name(card, "tq-callout");
     gtk_widget_add_css_class(card, "tq-callout");
-    if (GtkWidget* left = calloutAccessory(view, annotation, marker.leftCalloutAccessoryView(), true, images)) {
-        gtk_box_append(GTK_BOX(card), left);
-    }
+    GtkWidget* left = calloutAccessory(view, annotation, marker.leftCalloutAccessoryView(), true, images);
+    GtkWidget* right = calloutAccessory(view, annotation, marker.rightCalloutAccessoryView(), false, images);
+    if (left) gtk_box_append(GTK_BOX(card), left);
+    // A callout with a button is met once, through that button, which names the point: its title
+    // and number are not read again beside it.
+    const bool readByButton = (left && GTK_IS_BUTTON(left)) || (right && GTK_IS_BUTTON(right));
     GtkWidget* middle = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_set_hexpand(middle, TRUE);
     const std::pair<std::optional<std::string>, const char*> lines[] = {{annotation->title(), "tq-callout-title"},
@@ -236,6 +240,7 @@ GtkWidget* calloutCard(MapView& view, const MarkerAnnotationView& marker, const 
         gtk_label_set_xalign(GTK_LABEL(label), 0);
         gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
         gtk_label_set_max_width_chars(GTK_LABEL(label), 30);
+        if (readByButton) setAccessibleHidden(label, true);
         gtk_box_append(GTK_BOX(middle), label);
     }
     // The detail view is shown, not tapped: only a picture is drawn there.
@@ -245,9 +250,7 @@ GtkWidget* calloutCard(MapView& view, const MarkerAnnotationView& marker, const 
                             : nullptr;
     if (detail) gtk_box_append(GTK_BOX(middle), detail);
     gtk_box_append(GTK_BOX(card), middle);
-    if (GtkWidget* right = calloutAccessory(view, annotation, marker.rightCalloutAccessoryView(), false, images)) {
-        gtk_box_append(GTK_BOX(card), right);
-    }
+    if (right) gtk_box_append(GTK_BOX(card), right);
     return card;
 }
 

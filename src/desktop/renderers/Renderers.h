@@ -18,6 +18,18 @@ class Images;
 // Set on the button drawn for a bar button item: the item it stands for (a `BarButtonItem*`).
 inline constexpr const char* kBarItemKey = "tq-bar-item";
 
+// On a control drawn for a view that is not mirrored as a widget of its own (a callout's button,
+// which its map draws): that view, held weakly, by which the control is found again once drawn anew.
+inline void setDrawnFor(GtkWidget* control, const std::shared_ptr<View>& view) {
+    g_object_set_data_full(G_OBJECT(control), "tq-drawn-for", new std::weak_ptr<View>(view),
+                           +[](gpointer data) { delete static_cast<std::weak_ptr<View>*>(data); });
+}
+
+inline std::shared_ptr<View> drawnFor(GtkWidget* control) {
+    auto* held = static_cast<std::weak_ptr<View>*>(g_object_get_data(G_OBJECT(control), "tq-drawn-for"));
+    return held ? held->lock() : nullptr;
+}
+
 const Renderer& viewRenderer();
 const Renderer& labelRenderer();
 const Renderer& imageViewRenderer();

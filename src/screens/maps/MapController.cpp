@@ -243,6 +243,10 @@ std::shared_ptr<MarkerAnnotationView> MapController::viewForAnnotation(MapView& 
     auto button = std::make_shared<Button>(Rect(0, 0, 200, 150));
     button->setIdentifier("btnCallout");
     button->setTintColor(Color::black());
+    // Clear, over the whole callout: a screen reader reads it as what it does, on which point, apart
+    // from the pin (which reads as the point itself).
+    const std::string pointName = pin->name && !pin->name->empty() ? *pin->name : pin->title().value_or("");
+    button->setAccessibilityLabel(app.text("Show") + " " + pointName);
     // The callout opens its own pin's point, whichever point is current.
     auto weak = weakSelf();
     std::weak_ptr<PointOfInterest> point = pin->poi;
