@@ -14,9 +14,12 @@
 #include "desktop/input/Accessibility.h"
 #include "desktop/presenters/Presenters.h"
 #include "desktop/renderers/Renderers.h"
+#include "platform/media/PanoramaView.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageScrollView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
@@ -90,6 +93,8 @@ struct EveryKind {
     std::shared_ptr<StarRatingView> stars = std::make_shared<StarRatingView>();
     std::shared_ptr<WebView> page = std::make_shared<WebView>();
     std::shared_ptr<TableView> table = std::make_shared<TableView>();
+    std::shared_ptr<PanoramaView> panorama = std::make_shared<PanoramaView>();
+    std::shared_ptr<ImageScrollView> zoomed = std::make_shared<ImageScrollView>();
 
     EveryKind() {
         auto& root = screen->view();
@@ -134,6 +139,10 @@ struct EveryKind {
         table->setDelegate(places);
         at(root, table, Rect(360, 320, 300, 150));
         table->reloadData();
+        at(root, panorama, Rect(20, 480, 200, 100));
+        zoomed->setImage(Image::named("mapHand"));
+        zoomed->setAccessibilityLabel("Old Town");
+        at(root, zoomed, Rect(240, 480, 200, 100));
     }
 };
 
@@ -155,6 +164,9 @@ protected:
         auto cell = kinds.table->cellForRowAt({0, index});
         return cell ? app.widgetOf(*cell) : nullptr;
     }
+    GtkWidget* zoomedPicture() {
+        return findWidget(app.widgetOf(*kinds.zoomed), [](GtkWidget* w) { return GTK_IS_PICTURE(w); });
+    }
     static bool state(GtkWidget* widget, GtkAccessibleState which, bool value) {
         char* differs = gtk_test_accessible_check_state(GTK_ACCESSIBLE(widget), which, value);
         g_free(differs);
@@ -170,9 +182,9 @@ protected:
 TEST_F(AccessibilityTest, EveryKindOfControlIsReadByRoleNameAndState) {
     struct Case {
         const char* language;
-        std::string close, stars;
+        std::string close, stars, panorama;
     };
-    for (const Case& language : {Case{"en", "Close", "4.5 of 5"}, Case{"fr", "Fermer", "4,5 sur 5"}}) {
+    for (const Case& language : {Case{"en", "Close", "4.5 of 5", "360° view"}, Case{"fr", "Fermer", "4,5 sur 5", "Vue à 360°"}}) {
         SCOPED_TRACE(language.language);
         UiApplication::shared().setLocalization(language.language);
         kinds = EveryKind();
@@ -198,6 +210,8 @@ TEST_F(AccessibilityTest, EveryKindOfControlIsReadByRoleNameAndState) {
             {"a star rating", app.widgetOf(*kinds.stars), GTK_ACCESSIBLE_ROLE_IMG, language.stars},
             {"a page", app.widgetOf(*kinds.page), GTK_ACCESSIBLE_ROLE_DOCUMENT, "Map"},
             {"a row", rowWidget(0), GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Lyon"},
+            {"a panorama", app.widgetOf(*kinds.panorama), GTK_ACCESSIBLE_ROLE_IMG, language.panorama},
+            {"a picture a person zooms", zoomedPicture(), GTK_ACCESSIBLE_ROLE_IMG, "Old Town"},
         };
         for (const auto& e : expected) {
             SCOPED_TRACE(e.what);
@@ -214,6 +228,9 @@ TEST_F(AccessibilityTest, EveryKindOfControlIsReadByRoleNameAndState) {
         EXPECT_TRUE(state(rowWidget(1), GTK_ACCESSIBLE_STATE_CHECKED, true)) << "a row with a checkmark";
         // The field a button lies over is not read: a click never reaches it.
         EXPECT_FALSE(inAccessibleTree(control(*kinds.country)));
+        // What a view draws its stars or its panorama on is read through the view alone.
+        EXPECT_FALSE(inAccessibleTree(desktop::viewWidgetState(app.widgetOf(*kinds.stars)).content));
+        EXPECT_FALSE(inAccessibleTree(desktop::viewWidgetState(app.widgetOf(*kinds.panorama)).content));
         app.close();
     }
     UiApplication::shared().setLocalization("en");
@@ -351,21 +368,33 @@ TEST_F(AccessibilityTest, TheBackButtonReadsItsTitleOnce) {
 }
 
 // A picture of words the screen names (a hint drawn as a picture) is read as a picture by those
-// words; a picture that only decorates is not read.
+// words; a picture that only decorates is not read, nor is a video's picture, nor one whose image
+// comes after the screen is drawn (GTK tells a widget shown again as read again).
 TEST_F(AccessibilityTest, APictureIsReadOnlyWhereTheScreenNamesIt) {
     auto hint = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(20, 420, 200, 100));
     hint->setImage(Image::named("mapHand-en"));
     auto decoration = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(240, 420, 100, 100));
     decoration->setImage(Image::named("mapHand"));
+    auto late = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(360, 420, 100, 100));
+    auto video = at(kinds.screen->view(), std::make_shared<VideoPlayerLayer>(), Rect(480, 420, 160, 100));
     open(kinds.screen);
     hint->setAccessibilityLabel("Tap a pin to choose a point.");
+    late->setImage(Image::named("mapHand"));
     app.settle();
     auto picture = [&](const View& view) { return desktop::viewWidgetState(app.widgetOf(view)).content; };
-    ASSERT_TRUE(picture(*hint) && picture(*decoration));
+    ASSERT_TRUE(picture(*hint) && picture(*decoration) && picture(*late) && picture(*video));
     EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(picture(*hint)), GTK_ACCESSIBLE_ROLE_IMG));
     EXPECT_EQ(accessibleName(picture(*hint)), "Tap a pin to choose a point.");
     EXPECT_TRUE(inAccessibleTree(picture(*hint)));
-    EXPECT_FALSE(inAccessibleTree(picture(*decoration)));
+    struct Unread {
+        const char* what;
+        const View& view;
+    };
+    for (const auto& [what, view] : {Unread{"a decoration", *decoration}, Unread{"a picture come late", *late},
+                                     Unread{"a video's picture", *video}}) {
+        EXPECT_TRUE(gtk_widget_get_visible(picture(view))) << what << " shows nothing: the case proves nothing";
+        EXPECT_FALSE(inAccessibleTree(picture(view))) << what;
+    }
 }
 
 // The search screen in French: its keyword tab, which draws a magnifying glass, reads as the search

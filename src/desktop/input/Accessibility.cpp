@@ -12,10 +12,13 @@
 #include "desktop/input/FocusGeometry.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/map/MapAnnotation.h"
+#include "platform/media/PanoramaView.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageScrollView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutRules.h"
 #include "platform/ui/SegmentedControl.h"
@@ -151,6 +154,15 @@ GtkWidget* controlOf(GtkWidget* widget) {
 
 std::string ownLabel(const View& view) { return view.accessibilityLabel(); }
 
+// The picture an image scroll view draws, inside its scrolled window.
+GtkWidget* zoomedPicture(GtkWidget* widget) {
+    if (GTK_IS_PICTURE(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = zoomedPicture(child)) return found;
+    }
+    return nullptr;
+}
+
 template <class... Names>
 std::string firstOf(const Names&... names) {
     std::string found;
@@ -182,6 +194,7 @@ GtkAccessibleRole accessibleRoleOf(const View& view) {
     if (dynamic_cast<const TableView*>(&view)) return GTK_ACCESSIBLE_ROLE_LIST;
     if (dynamic_cast<const WebView*>(&view)) return GTK_ACCESSIBLE_ROLE_DOCUMENT;
     if (dynamic_cast<const StarRatingView*>(&view)) return GTK_ACCESSIBLE_ROLE_IMG;
+    if (dynamic_cast<const PanoramaView*>(&view)) return GTK_ACCESSIBLE_ROLE_IMG;
     return GTK_ACCESSIBLE_ROLE_GROUP;
 }
 
@@ -215,12 +228,13 @@ void setAccessibleExpanded(GtkWidget* widget, std::optional<bool> expanded) {
 }
 
 void setAccessibleHidden(GtkWidget* widget, bool hidden) {
-    // Only a change is told: a widget never hidden is left as GTK made it.
-    if (bool(g_object_get_qdata(G_OBJECT(widget), hiddenKey())) == hidden) return;
+    const bool wasHidden = g_object_get_qdata(G_OBJECT(widget), hiddenKey());
     g_object_set_qdata(G_OBJECT(widget), hiddenKey(), GINT_TO_POINTER(hidden));
+    // Told each time: GTK tells a widget shown again (a picture once its image is in) as read again.
     if (hidden) {
         gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-    } else {
+    } else if (wasHidden) {
+        // Only a change is told: a widget never hidden is left as GTK made it.
         gtk_accessible_reset_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN);
     }
 }
@@ -363,9 +377,23 @@ void describeView(GtkWidget* widget, const View& view) {
         if (GtkWidget* spinner = viewWidgetState(widget).content) setAccessibleHidden(spinner, true);
         return;
     }
-    if (dynamic_cast<const ImageView*>(&view)) {
-        // A picture is read only where the screen says what it shows (the words drawn in it).
+    if (dynamic_cast<const ImageView*>(&view) || dynamic_cast<const VideoPlayerLayer*>(&view)) {
+        // A picture (or a video's frames) is read only where the screen says what it shows.
         if (GtkWidget* picture = viewWidgetState(widget).content) {
+            const std::string name = trimmed(ownLabel(view));
+            setAccessibleHidden(picture, name.empty());
+            setAccessibleName(picture, name);
+        }
+        return;
+    }
+    if (dynamic_cast<const PanoramaView*>(&view)) {
+        // The view is the picture read; the area it is drawn on is not read beside it.
+        if (GtkWidget* area = viewWidgetState(widget).content) setAccessibleHidden(area, true);
+        return setAccessibleName(widget, firstOf([&] { return ownLabel(view); }, [] { return systemText(SystemText::panorama); }));
+    }
+    if (dynamic_cast<const ImageScrollView*>(&view)) {
+        // The picture a person zooms is the screen's subject: read by what the screen calls it.
+        if (GtkWidget* picture = zoomedPicture(widget)) {
             const std::string name = trimmed(ownLabel(view));
             setAccessibleHidden(picture, name.empty());
             setAccessibleName(picture, name);
