@@ -29,6 +29,9 @@
 #include "platform/ui/TextField.h"
 #include "platform/web/WebView.h"
 #include "screens/browse/SearchController.h"
+#include "screens/maps/PoiSelectController.h"
+#include "screens/tour/ContentController.h"
+#include "screens/tour/ContentSelectController.h"
 #include "screens/tour/TourDetailController.h"
 #include "support/UiTestHelpers.h"
 
@@ -443,6 +446,73 @@ TEST(ScreenAccessibility, ThePresentationsLanguageListReadsAsALanguageList) {
         ASSERT_FALSE(tabs.empty());
         EXPECT_EQ(accessibleName(tabs[0]), tour->lblCurrentLangLand->text());
         EXPECT_TRUE(gtk_test_accessible_check_state(GTK_ACCESSIBLE(tabs[0]), GTK_ACCESSIBLE_STATE_SELECTED, TRUE) == nullptr);
+    }
+}
+
+// The lists a content screen opens, as popovers on a tablet: each is read by the heading it is drawn
+// under, the point list's rows as the map reads its pins ("Point 2, <name>", not "2- <name>"), and
+// the popover's arrow not at all.
+TEST(ScreenAccessibility, TheContentScreensListsAreReadByTheirHeadings) {
+    struct Case {
+        LanguageIndex language;
+        const char* code;
+        std::string contents, points, row;
+    };
+    for (const Case& c : {Case{kEnglish, "en", "Contents of this point", "Points of interest", "Point 2, Saint-Jean"},
+                          Case{kFrench, "fr", "Contenus de ce point", "Points d’intérêt", "Point 2, Saint-Jean"}}) {
+        SCOPED_TRACE(c.code);
+        DesktopFixture app(desktop::DeviceChoice::tablet());
+        auto& delegate = app.env->shared<AppDelegate>();
+        delegate.didFinishLaunching();
+        useLanguage(delegate, c.language);
+        UiApplication::shared().setLocalization(c.code);
+        auto board = StoryboardRegistry::shared().named("Main-ipad");
+        auto screen = board->instantiate<ContentController>("ContentController");
+        ASSERT_TRUE(screen);
+        for (const char* title : {"Terrasse", "Histoire"}) {
+            auto content = std::make_shared<PoiContent>();
+            content->content_id = title;
+            content->type = "txt";
+            content->title = title;
+            screen->contents.push_back(content);
+        }
+        app.open(showInWindow(std::make_shared<NavigationController>(screen)));
+        app.env.advance(0.5);
+        app.turn();
+        auto arrowRead = [&] {
+            GtkWidget* arrow = findWidget(gtk_window_get_child(app.desktop->gtkWindow()), [](GtkWidget* w) {
+                return std::string(gtk_widget_get_name(w)) == "tq-popover-arrow" && gtk_widget_get_visible(w);
+            });
+            EXPECT_TRUE(arrow) << "the popover draws no arrow: the case proves nothing";
+            return arrow && inAccessibleTree(arrow);
+        };
+
+        screen->rightBarButton->tap();
+        app.settle();
+        auto contents = std::dynamic_pointer_cast<ContentSelectController>(screen->presentedViewController());
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(accessibleName(app.widgetOf(*contents->tableView)), c.contents);
+        EXPECT_FALSE(arrowRead());
+        contents->dismiss(false);
+        app.settle();
+
+        auto points = board->instantiate<PoiSelectController>("PoiSelectController");
+        for (const char* name : {"Fourvière", "Saint-Jean"}) {
+            auto point = std::make_shared<PointOfInterest>();
+            point->poi_id = name;
+            point->poi_name = name;
+            points->pois.push_back(point);
+        }
+        points->setModalPresentationStyle(ModalPresentationStyle::popover);
+        points->popoverPresentationController()->setBarButtonItem(screen->rightBarButton);
+        screen->present(points, false);
+        app.settle();
+        EXPECT_EQ(accessibleName(app.widgetOf(*points->tableView)), c.points);
+        auto row = points->tableView->cellForRowAt({0, 1});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(accessibleName(app.widgetOf(*row)), c.row);
+        EXPECT_FALSE(arrowRead());
+        EXPECT_TRUE(screenReaderFaults(*app.desktop).empty());
     }
 }
 

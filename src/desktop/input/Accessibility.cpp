@@ -305,6 +305,24 @@ std::string labelBeside(const View& control) {
     return "";
 }
 
+namespace {
+
+// The heading a list is drawn under: the first text of the row just before it (a title beside
+// its close button).
+std::string headingAbove(const View& list) {
+    const View* holder = list.superview();
+    if (!holder) return "";
+    const auto& siblings = holder->subviews();
+    const auto self = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == &list; });
+    if (self == siblings.begin() || self == siblings.end()) return "";
+    for (const auto& part : (*std::prev(self))->subviews()) {
+        if (auto text = labelText(*part); !text.empty()) return text;
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string fieldName(const TextField& field) {
     return firstOf([&] { return ownLabel(field); },
                    [&] { return field.attributedPlaceholder() ? field.attributedPlaceholder()->text : field.placeholder(); },
@@ -400,7 +418,10 @@ void describeView(GtkWidget* widget, const View& view) {
         }
         return;
     }
-    if (dynamic_cast<const TableView*>(&view)) return setAccessibleName(widget, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));
+    if (dynamic_cast<const TableView*>(&view)) {
+        return setAccessibleName(widget, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); },
+                                                 [&] { return headingAbove(view); }));
+    }
     if (dynamic_cast<const SegmentedControl*>(&view)) {
         if (GtkWidget* tabs = viewWidgetState(widget).content) setAccessibleName(tabs, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));
         return;

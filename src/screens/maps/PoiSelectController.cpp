@@ -66,7 +66,6 @@ void PoiSelectController::viewDidLoad() {
     ViewController::viewDidLoad();
     btnClose->setTitle(app.text("Close"), ControlState::normal);
     lblTitle->setText(app.text("ListPOI"));
-    tableView->setAccessibilityLabel(app.text("ListPOI"));
     tableView->reloadData();
 }
 
