@@ -22,6 +22,7 @@
 #include "platform/ui/ImageScrollView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/StarRatingView.h"
@@ -368,6 +369,35 @@ TEST_F(AccessibilityTest, TheBackButtonReadsItsTitleOnce) {
         return false;
     });
     EXPECT_TRUE(read.empty()) << "read inside the back button: " << ::testing::PrintToString(read);
+}
+
+// The progress overlay is read as busy, and by its text when it has one; its spinner is not read
+// (alone, it would be read by its class).
+TEST_F(AccessibilityTest, TheProgressOverlayIsReadAsBusyByItsText) {
+    open(kinds.screen);
+    auto& overlay = ProgressOverlay::shared();
+    for (const std::string text : {"", "Updating…"}) {
+        SCOPED_TRACE(text);
+        text.empty() ? overlay.show() : overlay.show(text);
+        ASSERT_TRUE(app.waitFor([&] { return findWidget(gtk_window_get_child(app.desktop->gtkWindow()), [](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "tq-progress") && gtk_widget_get_mapped(w);
+        }); }));
+        app.settle();
+        GtkWidget* progress = findWidget(gtk_window_get_child(app.desktop->gtkWindow()), [](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "tq-progress") && gtk_widget_get_mapped(w);
+        });
+        EXPECT_TRUE(state(progress, GTK_ACCESSIBLE_STATE_BUSY, true));
+        std::vector<std::string> read;
+        findWidget(progress, [&](GtkWidget* w) {
+            if (w != progress && inAccessibleTree(w)) read.push_back(GTK_IS_LABEL(w) ? gtk_label_get_text(GTK_LABEL(w)) : G_OBJECT_TYPE_NAME(w));
+            return false;
+        });
+        EXPECT_EQ(read, text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text});
+        overlay.dismiss();
+        ASSERT_TRUE(app.waitFor([&] { return !findWidget(gtk_window_get_child(app.desktop->gtkWindow()), [](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "tq-progress");
+        }); }));
+    }
 }
 
 // A picture of words the screen names (a hint drawn as a picture) is read as a picture by those
