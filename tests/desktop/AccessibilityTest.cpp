@@ -400,6 +400,32 @@ TEST_F(AccessibilityTest, TheProgressOverlayIsReadAsBusyByItsText) {
     }
 }
 
+// A screen's title is read as it is said: a count ("2/3", the content screen's place among its
+// point's contents) as "2 of 3" in the interface language, not as a fraction; other titles as shown.
+TEST_F(AccessibilityTest, AScreensTitleIsReadAsItIsSaid) {
+    struct Case {
+        const char* language;
+        std::string title, read;
+    };
+    const Case cases[] = {{"en", "2/3", "2 of 3"}, {"fr", "12/14", "12 sur 14"}, {"en", "Old Town", "Old Town"},
+                          {"en", "Lyon/Vienne", "Lyon/Vienne"}, {"en", "2/", "2/"}};
+    auto nav = std::make_shared<NavigationController>(kinds.screen);
+    open(nav);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        UiApplication::shared().setLocalization(c.language);
+        kinds.screen->setTitle(c.title);
+        app.settle();
+        GtkWidget* title = findWidget(app.desktop->screen(), [](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "tq-navigation-title") && gtk_widget_get_mapped(w);
+        });
+        ASSERT_TRUE(title);
+        EXPECT_EQ(accessibleName(title), c.read);
+        EXPECT_TRUE(inAccessibleTree(title));
+    }
+    UiApplication::shared().setLocalization("en");
+}
+
 // A picture of words the screen names (a hint drawn as a picture) is read as a picture by those
 // words; a picture that only decorates is not read, nor is a video's picture, nor one whose image
 // comes after the screen is drawn (GTK tells a widget shown again as read again).

@@ -339,6 +339,15 @@ std::string ratingText(double rating, int stars) {
     return systemNumber(rating) + " " + systemText(SystemText::outOf) + " " + std::to_string(stars);
 }
 
+std::string titleName(const std::string& title) {
+    const auto slash = title.find('/');
+    const auto digits = [&](std::size_t from, std::size_t to) {
+        return to > from && std::all_of(title.begin() + long(from), title.begin() + long(to), [](unsigned char c) { return std::isdigit(c); });
+    };
+    if (slash == std::string::npos || !digits(0, slash) || !digits(slash + 1, title.size())) return title;
+    return title.substr(0, slash) + " " + systemText(SystemText::outOf) + " " + title.substr(slash + 1);
+}
+
 std::string pinName(const MapAnnotation& pin) {
     const std::string number = pin.subtitle().value_or(""), title = pin.title().value_or("");
     if (number.empty()) return title;
