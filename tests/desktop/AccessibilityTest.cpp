@@ -14,11 +14,15 @@
 #include "desktop/input/Accessibility.h"
 #include "desktop/presenters/Presenters.h"
 #include "desktop/renderers/Renderers.h"
+#include "platform/media/PanoramaView.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageScrollView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/StarRatingView.h"
@@ -26,6 +30,9 @@
 #include "platform/ui/TextField.h"
 #include "platform/web/WebView.h"
 #include "screens/browse/SearchController.h"
+#include "screens/maps/PoiSelectController.h"
+#include "screens/tour/ContentController.h"
+#include "screens/tour/ContentSelectController.h"
 #include "screens/tour/TourDetailController.h"
 #include "support/UiTestHelpers.h"
 
@@ -90,6 +97,8 @@ struct EveryKind {
     std::shared_ptr<StarRatingView> stars = std::make_shared<StarRatingView>();
     std::shared_ptr<WebView> page = std::make_shared<WebView>();
     std::shared_ptr<TableView> table = std::make_shared<TableView>();
+    std::shared_ptr<PanoramaView> panorama = std::make_shared<PanoramaView>();
+    std::shared_ptr<ImageScrollView> zoomed = std::make_shared<ImageScrollView>();
 
     EveryKind() {
         auto& root = screen->view();
@@ -134,6 +143,10 @@ struct EveryKind {
         table->setDelegate(places);
         at(root, table, Rect(360, 320, 300, 150));
         table->reloadData();
+        at(root, panorama, Rect(20, 480, 200, 100));
+        zoomed->setImage(Image::named("mapHand"));
+        zoomed->setAccessibilityLabel("Old Town");
+        at(root, zoomed, Rect(240, 480, 200, 100));
     }
 };
 
@@ -155,6 +168,9 @@ protected:
         auto cell = kinds.table->cellForRowAt({0, index});
         return cell ? app.widgetOf(*cell) : nullptr;
     }
+    GtkWidget* zoomedPicture() {
+        return findWidget(app.widgetOf(*kinds.zoomed), [](GtkWidget* w) { return GTK_IS_PICTURE(w); });
+    }
     static bool state(GtkWidget* widget, GtkAccessibleState which, bool value) {
         char* differs = gtk_test_accessible_check_state(GTK_ACCESSIBLE(widget), which, value);
         g_free(differs);
@@ -170,9 +186,9 @@ protected:
 TEST_F(AccessibilityTest, EveryKindOfControlIsReadByRoleNameAndState) {
     struct Case {
         const char* language;
-        std::string close, stars;
+        std::string close, stars, panorama;
     };
-    for (const Case& language : {Case{"en", "Close", "4.5 of 5"}, Case{"fr", "Fermer", "4,5 sur 5"}}) {
+    for (const Case& language : {Case{"en", "Close", "4.5 of 5", "360° view"}, Case{"fr", "Fermer", "4,5 sur 5", "Vue à 360°"}}) {
         SCOPED_TRACE(language.language);
         UiApplication::shared().setLocalization(language.language);
         kinds = EveryKind();
@@ -198,6 +214,8 @@ TEST_F(AccessibilityTest, EveryKindOfControlIsReadByRoleNameAndState) {
             {"a star rating", app.widgetOf(*kinds.stars), GTK_ACCESSIBLE_ROLE_IMG, language.stars},
             {"a page", app.widgetOf(*kinds.page), GTK_ACCESSIBLE_ROLE_DOCUMENT, "Map"},
             {"a row", rowWidget(0), GTK_ACCESSIBLE_ROLE_LIST_ITEM, "Lyon"},
+            {"a panorama", app.widgetOf(*kinds.panorama), GTK_ACCESSIBLE_ROLE_IMG, language.panorama},
+            {"a picture a person zooms", zoomedPicture(), GTK_ACCESSIBLE_ROLE_IMG, "Old Town"},
         };
         for (const auto& e : expected) {
             SCOPED_TRACE(e.what);
@@ -214,6 +232,9 @@ TEST_F(AccessibilityTest, EveryKindOfControlIsReadByRoleNameAndState) {
         EXPECT_TRUE(state(rowWidget(1), GTK_ACCESSIBLE_STATE_CHECKED, true)) << "a row with a checkmark";
         // The field a button lies over is not read: a click never reaches it.
         EXPECT_FALSE(inAccessibleTree(control(*kinds.country)));
+        // What a view draws its stars or its panorama on is read through the view alone.
+        EXPECT_FALSE(inAccessibleTree(desktop::viewWidgetState(app.widgetOf(*kinds.stars)).content));
+        EXPECT_FALSE(inAccessibleTree(desktop::viewWidgetState(app.widgetOf(*kinds.panorama)).content));
         app.close();
     }
     UiApplication::shared().setLocalization("en");
@@ -350,22 +371,89 @@ TEST_F(AccessibilityTest, TheBackButtonReadsItsTitleOnce) {
     EXPECT_TRUE(read.empty()) << "read inside the back button: " << ::testing::PrintToString(read);
 }
 
+// The progress overlay is read as busy, and by its text when it has one; its spinner is not read
+// (alone, it would be read by its class).
+TEST_F(AccessibilityTest, TheProgressOverlayIsReadAsBusyByItsText) {
+    open(kinds.screen);
+    auto& overlay = ProgressOverlay::shared();
+    for (const std::string text : {"", "Updating…"}) {
+        SCOPED_TRACE(text);
+        text.empty() ? overlay.show() : overlay.show(text);
+        ASSERT_TRUE(app.waitFor([&] { return findWidget(gtk_window_get_child(app.desktop->gtkWindow()), [](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "tq-progress") && gtk_widget_get_mapped(w);
+        }); }));
+        app.settle();
+        GtkWidget* progress = findWidget(gtk_window_get_child(app.desktop->gtkWindow()), [](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "tq-progress") && gtk_widget_get_mapped(w);
+        });
+        EXPECT_TRUE(state(progress, GTK_ACCESSIBLE_STATE_BUSY, true));
+        std::vector<std::string> read;
+        findWidget(progress, [&](GtkWidget* w) {
+            if (w != progress && inAccessibleTree(w)) read.push_back(GTK_IS_LABEL(w) ? gtk_label_get_text(GTK_LABEL(w)) : G_OBJECT_TYPE_NAME(w));
+            return false;
+        });
+        EXPECT_EQ(read, text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text});
+        overlay.dismiss();
+        ASSERT_TRUE(app.waitFor([&] { return !findWidget(gtk_window_get_child(app.desktop->gtkWindow()), [](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "tq-progress");
+        }); }));
+    }
+}
+
+// A screen's title is read as it is said: a count ("2/3", the content screen's place among its
+// point's contents) as "2 of 3" in the interface language, not as a fraction; other titles as shown.
+TEST_F(AccessibilityTest, AScreensTitleIsReadAsItIsSaid) {
+    struct Case {
+        const char* language;
+        std::string title, read;
+    };
+    const Case cases[] = {{"en", "2/3", "2 of 3"}, {"fr", "12/14", "12 sur 14"}, {"en", "Old Town", "Old Town"},
+                          {"en", "Lyon/Vienne", "Lyon/Vienne"}, {"en", "2/", "2/"}};
+    auto nav = std::make_shared<NavigationController>(kinds.screen);
+    open(nav);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        UiApplication::shared().setLocalization(c.language);
+        kinds.screen->setTitle(c.title);
+        app.settle();
+        GtkWidget* title = findWidget(app.desktop->screen(), [](GtkWidget* w) {
+            return gtk_widget_has_css_class(w, "tq-navigation-title") && gtk_widget_get_mapped(w);
+        });
+        ASSERT_TRUE(title);
+        EXPECT_EQ(accessibleName(title), c.read);
+        EXPECT_TRUE(inAccessibleTree(title));
+    }
+    UiApplication::shared().setLocalization("en");
+}
+
 // A picture of words the screen names (a hint drawn as a picture) is read as a picture by those
-// words; a picture that only decorates is not read.
+// words; a picture that only decorates is not read, nor is a video's picture, nor one whose image
+// comes after the screen is drawn (GTK tells a widget shown again as read again).
 TEST_F(AccessibilityTest, APictureIsReadOnlyWhereTheScreenNamesIt) {
     auto hint = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(20, 420, 200, 100));
     hint->setImage(Image::named("mapHand-en"));
     auto decoration = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(240, 420, 100, 100));
     decoration->setImage(Image::named("mapHand"));
+    auto late = at(kinds.screen->view(), std::make_shared<ImageView>(), Rect(360, 420, 100, 100));
+    auto video = at(kinds.screen->view(), std::make_shared<VideoPlayerLayer>(), Rect(480, 420, 160, 100));
     open(kinds.screen);
     hint->setAccessibilityLabel("Tap a pin to choose a point.");
+    late->setImage(Image::named("mapHand"));
     app.settle();
     auto picture = [&](const View& view) { return desktop::viewWidgetState(app.widgetOf(view)).content; };
-    ASSERT_TRUE(picture(*hint) && picture(*decoration));
+    ASSERT_TRUE(picture(*hint) && picture(*decoration) && picture(*late) && picture(*video));
     EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(picture(*hint)), GTK_ACCESSIBLE_ROLE_IMG));
     EXPECT_EQ(accessibleName(picture(*hint)), "Tap a pin to choose a point.");
     EXPECT_TRUE(inAccessibleTree(picture(*hint)));
-    EXPECT_FALSE(inAccessibleTree(picture(*decoration)));
+    struct Unread {
+        const char* what;
+        const View& view;
+    };
+    for (const auto& [what, view] : {Unread{"a decoration", *decoration}, Unread{"a picture come late", *late},
+                                     Unread{"a video's picture", *video}}) {
+        EXPECT_TRUE(gtk_widget_get_visible(picture(view))) << what << " shows nothing: the case proves nothing";
+        EXPECT_FALSE(inAccessibleTree(picture(view))) << what;
+    }
 }
 
 // The search screen in French: its keyword tab, which draws a magnifying glass, reads as the search
@@ -414,6 +502,73 @@ TEST(ScreenAccessibility, ThePresentationsLanguageListReadsAsALanguageList) {
         ASSERT_FALSE(tabs.empty());
         EXPECT_EQ(accessibleName(tabs[0]), tour->lblCurrentLangLand->text());
         EXPECT_TRUE(gtk_test_accessible_check_state(GTK_ACCESSIBLE(tabs[0]), GTK_ACCESSIBLE_STATE_SELECTED, TRUE) == nullptr);
+    }
+}
+
+// The lists a content screen opens, as popovers on a tablet: each is read by the heading it is drawn
+// under, the point list's rows as the map reads its pins ("Point 2, <name>", not "2- <name>"), and
+// the popover's arrow not at all.
+TEST(ScreenAccessibility, TheContentScreensListsAreReadByTheirHeadings) {
+    struct Case {
+        LanguageIndex language;
+        const char* code;
+        std::string contents, points, row;
+    };
+    for (const Case& c : {Case{kEnglish, "en", "Contents of this point", "Points of interest", "Point 2, Saint-Jean"},
+                          Case{kFrench, "fr", "Contenus de ce point", "Points d’intérêt", "Point 2, Saint-Jean"}}) {
+        SCOPED_TRACE(c.code);
+        DesktopFixture app(desktop::DeviceChoice::tablet());
+        auto& delegate = app.env->shared<AppDelegate>();
+        delegate.didFinishLaunching();
+        useLanguage(delegate, c.language);
+        UiApplication::shared().setLocalization(c.code);
+        auto board = StoryboardRegistry::shared().named("Main-ipad");
+        auto screen = board->instantiate<ContentController>("ContentController");
+        ASSERT_TRUE(screen);
+        for (const char* title : {"Terrasse", "Histoire"}) {
+            auto content = std::make_shared<PoiContent>();
+            content->content_id = title;
+            content->type = "txt";
+            content->title = title;
+            screen->contents.push_back(content);
+        }
+        app.open(showInWindow(std::make_shared<NavigationController>(screen)));
+        app.env.advance(0.5);
+        app.turn();
+        auto arrowRead = [&] {
+            GtkWidget* arrow = findWidget(gtk_window_get_child(app.desktop->gtkWindow()), [](GtkWidget* w) {
+                return std::string(gtk_widget_get_name(w)) == "tq-popover-arrow" && gtk_widget_get_visible(w);
+            });
+            EXPECT_TRUE(arrow) << "the popover draws no arrow: the case proves nothing";
+            return arrow && inAccessibleTree(arrow);
+        };
+
+        screen->rightBarButton->tap();
+        app.settle();
+        auto contents = std::dynamic_pointer_cast<ContentSelectController>(screen->presentedViewController());
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(accessibleName(app.widgetOf(*contents->tableView)), c.contents);
+        EXPECT_FALSE(arrowRead());
+        contents->dismiss(false);
+        app.settle();
+
+        auto points = board->instantiate<PoiSelectController>("PoiSelectController");
+        for (const char* name : {"Fourvière", "Saint-Jean"}) {
+            auto point = std::make_shared<PointOfInterest>();
+            point->poi_id = name;
+            point->poi_name = name;
+            points->pois.push_back(point);
+        }
+        points->setModalPresentationStyle(ModalPresentationStyle::popover);
+        points->popoverPresentationController()->setBarButtonItem(screen->rightBarButton);
+        screen->present(points, false);
+        app.settle();
+        EXPECT_EQ(accessibleName(app.widgetOf(*points->tableView)), c.points);
+        auto row = points->tableView->cellForRowAt({0, 1});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(accessibleName(app.widgetOf(*row)), c.row);
+        EXPECT_FALSE(arrowRead());
+        EXPECT_TRUE(screenReaderFaults(*app.desktop).empty());
     }
 }
 

@@ -51,11 +51,16 @@ class ScreenReader:
         return _wait(description, check, timeout)
 
     def expect_named(self, screen):
-        """Every control of the screen is named as a person would understand; returns them."""
-        found = self.controls()
+        """Every control of the screen is named as a person would understand, and nothing else is
+        read by its class or as a nameless picture; returns the controls."""
+        nodes = self.nodes()
+        found = self.sr.controls(nodes)
         unnamed = [node.line().strip() for node in found if self.sr.says_nothing(node.name)]
         if not found or unnamed:
             raise StepFailed(f"{screen}: {len(found)} controls, these not named as a person would understand: {unnamed}")
+        misread = [node.line().strip() for node in self.sr.misread(nodes)]
+        if misread:
+            raise StepFailed(f"{screen}: read as saying nothing: {misread}")
         return found
 
     def tab_round(self, screen, presses):
@@ -146,5 +151,16 @@ def journey_screen_reader(j, build, work):
         reader.wait_controls(f"the home buttons read in French as {words}",
                              lambda found: sorted(n.name for n in found) == sorted(words))
         reader.tab_round("home in French", 6)
+
+        j.step("a tour's presentation on a phone in French: its pictures read by name or not at all")
+        j.program.tap("the catalogue button", id="btnCatalog", until=lambda t: t["screen"] != "HomeController",
+                      until_says="the catalogue")
+        j.program.tap("a tour of the list", id="lblTitle", until=lambda t: t["screen"] == "TourDetailController",
+                      until_says="the tour's presentation")
+        j.program.wait_view("the presentation's title", id="lblTitle", clickable=True)
+        reader.wait_controls("the presentation's buttons", lambda found: len(found) >= 4)
+        # The pictures come in after the screen is drawn: each must stay out of the tree as it shows.
+        j.program.wait_steady("the presentation drawn", lambda t: t["settled"], period=1.5)
+        reader.expect_named("presentation on a phone")
     finally:
         service.stop()

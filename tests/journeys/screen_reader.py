@@ -117,6 +117,13 @@ def screen_of(app):
     raise RuntimeError("the program's window shows no screen on the accessibility bus")
 
 
+def misread(nodes):
+    """What a screen reader reads that says nothing: a picture without a name, or anything named by
+    its toolkit class (a drawing area, a spinner, a picture left as GTK made it)."""
+    return [node for node in nodes
+            if (node.role == "image" and says_nothing(node.name)) or CLASS_NAME.match(node.name.strip())]
+
+
 def controls(nodes):
     return [node for node in nodes if node.is_control()]
 

@@ -12,10 +12,13 @@
 #include "desktop/input/FocusGeometry.h"
 #include "desktop/presenters/Presenters.h"
 #include "platform/map/MapAnnotation.h"
+#include "platform/media/PanoramaView.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageScrollView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutRules.h"
 #include "platform/ui/SegmentedControl.h"
@@ -151,6 +154,15 @@ GtkWidget* controlOf(GtkWidget* widget) {
 
 std::string ownLabel(const View& view) { return view.accessibilityLabel(); }
 
+// The picture an image scroll view draws, inside its scrolled window.
+GtkWidget* zoomedPicture(GtkWidget* widget) {
+    if (GTK_IS_PICTURE(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = zoomedPicture(child)) return found;
+    }
+    return nullptr;
+}
+
 template <class... Names>
 std::string firstOf(const Names&... names) {
     std::string found;
@@ -182,6 +194,7 @@ GtkAccessibleRole accessibleRoleOf(const View& view) {
     if (dynamic_cast<const TableView*>(&view)) return GTK_ACCESSIBLE_ROLE_LIST;
     if (dynamic_cast<const WebView*>(&view)) return GTK_ACCESSIBLE_ROLE_DOCUMENT;
     if (dynamic_cast<const StarRatingView*>(&view)) return GTK_ACCESSIBLE_ROLE_IMG;
+    if (dynamic_cast<const PanoramaView*>(&view)) return GTK_ACCESSIBLE_ROLE_IMG;
     return GTK_ACCESSIBLE_ROLE_GROUP;
 }
 
@@ -215,12 +228,13 @@ void setAccessibleExpanded(GtkWidget* widget, std::optional<bool> expanded) {
 }
 
 void setAccessibleHidden(GtkWidget* widget, bool hidden) {
-    // Only a change is told: a widget never hidden is left as GTK made it.
-    if (bool(g_object_get_qdata(G_OBJECT(widget), hiddenKey())) == hidden) return;
+    const bool wasHidden = g_object_get_qdata(G_OBJECT(widget), hiddenKey());
     g_object_set_qdata(G_OBJECT(widget), hiddenKey(), GINT_TO_POINTER(hidden));
+    // Told each time: GTK tells a widget shown again (a picture once its image is in) as read again.
     if (hidden) {
         gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-    } else {
+    } else if (wasHidden) {
+        // Only a change is told: a widget never hidden is left as GTK made it.
         gtk_accessible_reset_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN);
     }
 }
@@ -291,6 +305,24 @@ std::string labelBeside(const View& control) {
     return "";
 }
 
+namespace {
+
+// The heading a list is drawn under: the first text of the row just before it (a title beside
+// its close button).
+std::string headingAbove(const View& list) {
+    const View* holder = list.superview();
+    if (!holder) return "";
+    const auto& siblings = holder->subviews();
+    const auto self = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == &list; });
+    if (self == siblings.begin() || self == siblings.end()) return "";
+    for (const auto& part : (*std::prev(self))->subviews()) {
+        if (auto text = labelText(*part); !text.empty()) return text;
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string fieldName(const TextField& field) {
     return firstOf([&] { return ownLabel(field); },
                    [&] { return field.attributedPlaceholder() ? field.attributedPlaceholder()->text : field.placeholder(); },
@@ -305,6 +337,15 @@ std::string rowName(const View& row) {
 
 std::string ratingText(double rating, int stars) {
     return systemNumber(rating) + " " + systemText(SystemText::outOf) + " " + std::to_string(stars);
+}
+
+std::string titleName(const std::string& title) {
+    const auto slash = title.find('/');
+    const auto digits = [&](std::size_t from, std::size_t to) {
+        return to > from && std::all_of(title.begin() + long(from), title.begin() + long(to), [](unsigned char c) { return std::isdigit(c); });
+    };
+    if (slash == std::string::npos || !digits(0, slash) || !digits(slash + 1, title.size())) return title;
+    return title.substr(0, slash) + " " + systemText(SystemText::outOf) + " " + title.substr(slash + 1);
 }
 
 std::string pinName(const MapAnnotation& pin) {
@@ -363,8 +404,8 @@ void describeView(GtkWidget* widget, const View& view) {
         if (GtkWidget* spinner = viewWidgetState(widget).content) setAccessibleHidden(spinner, true);
         return;
     }
-    if (dynamic_cast<const ImageView*>(&view)) {
-        // A picture is read only where the screen says what it shows (the words drawn in it).
+    if (dynamic_cast<const ImageView*>(&view) || dynamic_cast<const VideoPlayerLayer*>(&view)) {
+        // A picture (or a video's frames) is read only where the screen says what it shows.
         if (GtkWidget* picture = viewWidgetState(widget).content) {
             const std::string name = trimmed(ownLabel(view));
             setAccessibleHidden(picture, name.empty());
@@ -372,7 +413,24 @@ void describeView(GtkWidget* widget, const View& view) {
         }
         return;
     }
-    if (dynamic_cast<const TableView*>(&view)) return setAccessibleName(widget, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));
+    if (dynamic_cast<const PanoramaView*>(&view)) {
+        // The view is the picture read; the area it is drawn on is not read beside it.
+        if (GtkWidget* area = viewWidgetState(widget).content) setAccessibleHidden(area, true);
+        return setAccessibleName(widget, firstOf([&] { return ownLabel(view); }, [] { return systemText(SystemText::panorama); }));
+    }
+    if (dynamic_cast<const ImageScrollView*>(&view)) {
+        // The picture a person zooms is the screen's subject: read by what the screen calls it.
+        if (GtkWidget* picture = zoomedPicture(widget)) {
+            const std::string name = trimmed(ownLabel(view));
+            setAccessibleHidden(picture, name.empty());
+            setAccessibleName(picture, name);
+        }
+        return;
+    }
+    if (dynamic_cast<const TableView*>(&view)) {
+        return setAccessibleName(widget, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); },
+                                                 [&] { return headingAbove(view); }));
+    }
     if (dynamic_cast<const SegmentedControl*>(&view)) {
         if (GtkWidget* tabs = viewWidgetState(widget).content) setAccessibleName(tabs, firstOf([&] { return ownLabel(view); }, [&] { return labelBeside(view); }));
         return;

@@ -73,6 +73,8 @@ std::string labelBeside(const View& control);
 std::string rowName(const View& row);
 // "4.5 of 5".
 std::string ratingText(double rating, int stars);
+// A screen's title as read: a count such as "2/3" reads "2 of 3" (a reader would say a fraction).
+std::string titleName(const std::string& title);
 // A map's pin: "Point 3, Old Town".
 std::string pinName(const MapAnnotation& pin);
 // A page: the label the screen gave it, else the label beside it.

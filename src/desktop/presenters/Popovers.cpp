@@ -220,7 +220,8 @@ void Popovers::show(const std::shared_ptr<ViewController>& screen) {
         setAccessibleExpanded(anchor, true);
         g_weak_ref_set(&expanded_, anchor);
     }
-    arrow_ = gtk_drawing_area_new();
+    // The arrow only points at what the popover came from: nothing a screen reader reads.
+    arrow_ = GTK_WIDGET(g_object_new(GTK_TYPE_DRAWING_AREA, "accessible-role", GTK_ACCESSIBLE_ROLE_NONE, nullptr));
     gtk_widget_set_name(arrow_, "tq-popover-arrow");
     gtk_widget_set_can_target(arrow_, FALSE);
     gtk_widget_set_halign(arrow_, GTK_ALIGN_START);

@@ -133,7 +133,9 @@ void Presenters::syncProgress() {
         gtk_widget_add_css_class(progress_, "tq-progress");
         gtk_widget_set_halign(progress_, GTK_ALIGN_CENTER);
         gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
-        GtkWidget* spinner = gtk_spinner_new();
+        // Read as busy, by its text when it has one: the spinner itself says nothing.
+        gtk_accessible_update_state(GTK_ACCESSIBLE(progress_), GTK_ACCESSIBLE_STATE_BUSY, TRUE, -1);
+        GtkWidget* spinner = GTK_WIDGET(g_object_new(GTK_TYPE_SPINNER, "accessible-role", GTK_ACCESSIBLE_ROLE_NONE, nullptr));
         gtk_widget_set_size_request(spinner, 32, 32);
         gtk_spinner_start(GTK_SPINNER(spinner));
         gtk_box_append(GTK_BOX(progress_), spinner);

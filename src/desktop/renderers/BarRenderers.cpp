@@ -191,6 +191,7 @@ public:
         if (auto* label = dynamic_cast<Label*>(item.titleView().get())) title = label->text();
         gtk_label_set_text(GTK_LABEL(parts.title), title.c_str());
         setAccessibleHidden(parts.title, title.empty());
+        setAccessibleName(parts.title, titleName(title));
         if (bar.titleTextAttributes() && bar.titleTextAttributes()->foregroundColor) {
             PangoAttrList* attributes = textAttributes(Font::system(17, FontWeight::semibold),
                                                        bar.titleTextAttributes()->foregroundColor);

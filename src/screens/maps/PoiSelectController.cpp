@@ -5,6 +5,7 @@
 #include "platform/ui/LayoutBuilder.h"
 #include "platform/ui/LayoutRules.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/SystemTexts.h"
 #include "screens/maps/MapLeafletController.h"
 
 namespace tq {
@@ -18,6 +19,8 @@ void POIListCell::setPoi(PointOfInterestRef poi, std::size_t rowNumber) {
     }
     std::string name = poi_ && poi_->poi_name ? *poi_->poi_name : "";
     lblTitle->setText(std::to_string(rowNumber) + "- " + name);
+    // Read as its pin on the map is: "Point 3, <name>", not a number and a dash.
+    setAccessibilityLabel(systemText(SystemText::point) + " " + std::to_string(rowNumber) + (name.empty() ? "" : ", " + name));
 }
 
 PoiSelectController::PoiSelectController() : app(AppDelegate::shared()) {}

@@ -378,6 +378,7 @@ void ContentController::zoomImage() {
     auto zoom = board ? board->instantiate<ZoomImageController>("ZoomImageController") : nullptr;
     if (!zoom) return;
     zoom->imageToZoom = *picture;
+    zoom->pictureTitle = currentContent ? currentContent->title.value_or("") : "";
     zoom->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
     present(zoom, true);
 }

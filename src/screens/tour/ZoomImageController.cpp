@@ -52,6 +52,7 @@ void ZoomImageController::viewDidLoad() {
     btnClose->setTitle(app.text("Close"));
     imageScrollView().setDisplayMode(ImageDisplayMode::fit);
     imageScrollView().setImage(imageToZoom);
+    imageScrollView().setAccessibilityLabel(pictureTitle);
 }
 
 void ZoomImageController::close() { dismiss(true); }

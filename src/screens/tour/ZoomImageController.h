@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageScrollView.h"
@@ -20,6 +21,8 @@ public:
     std::shared_ptr<BarButtonItem> btnClose;
     // Set by the opener before presenting.
     std::optional<Image> imageToZoom;
+    // What the picture shows, as the content that opened it is titled: a screen reader reads it.
+    std::string pictureTitle;
     AppDelegate& app;
 
     // Registers the screen under "ZoomImageController" in "Main" and "Main-ipad".
